@@ -1,0 +1,179 @@
+// The event log interface over the logs this host can offer: its own
+// "System" log, and the saved logs of other computers.
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "evt_file.h"
+#include "local_log_posix.h"
+#include "saved_logs.h"
+
+namespace {
+
+// The largest read the platform accepts.
+constexpr DWORD kMaxReadSize = 0x7FFFF;
+
+struct EventLog {
+  void* mapping = MAP_FAILED;
+  std::size_t mapping_size = 0;
+  std::vector<unsigned char> built;
+  evt::LogReader reader;
+  bool positioned = false;
+  DWORD next_record = 0;  // where a sequential read goes on
+
+  ~EventLog() {
+    if (mapping != MAP_FAILED) munmap(mapping, mapping_size);
+  }
+};
+
+std::vector<EventLog*> g_open_logs;
+
+EventLog* FindOpenLog(HANDLE handle) {
+  auto it = std::find(g_open_logs.begin(), g_open_logs.end(), static_cast<EventLog*>(handle));
+  return it == g_open_logs.end() ? nullptr : *it;
+}
+
+DWORD ErrorForErrno(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM: return ERROR_ACCESS_DENIED;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    default: return ERROR_FILE_NOT_FOUND;
+  }
+}
+
+DWORD MapFile(const std::string& path, EventLog* log) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return ErrorForErrno(errno);
+  struct stat info {};
+  DWORD error = ERROR_SUCCESS;
+  if (fstat(fd, &info) != 0) {
+    error = ErrorForErrno(errno);
+  } else if (!S_ISREG(info.st_mode) || info.st_size <= 0 || info.st_size > 0xFFFFFFFF) {
+    error = ERROR_EVENTLOG_FILE_CORRUPT;
+  } else {
+    log->mapping_size = static_cast<std::size_t>(info.st_size);
+    log->mapping = mmap(nullptr, log->mapping_size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (log->mapping == MAP_FAILED) error = ErrorForErrno(errno);
+  }
+  close(fd);
+  return error;
+}
+
+// Fills log with the image for the computer; returns the error otherwise.
+DWORD LoadLog(const std::string& computer, EventLog* log) {
+  if (IsThisComputer(computer)) {
+    const DWORD error = BuildLocalSystemLog(&log->built);
+    if (error != ERROR_SUCCESS) return error;
+    return log->reader.Open(log->built.data(), log->built.size());
+  }
+  const std::string path = FindSavedLog(computer);
+  if (path.empty()) return RPC_S_SERVER_UNAVAILABLE;
+  const DWORD error = MapFile(path, log);
+  if (error != ERROR_SUCCESS) return error;
+  return log->reader.Open(static_cast<const unsigned char*>(log->mapping), log->mapping_size);
+}
+
+}  // namespace
+
+extern "C" HANDLE WINAPI OpenEventLogA(LPCSTR lpUNCServerName, LPCSTR lpSourceName) {
+  if (lpSourceName == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  // Only the "System" log is kept here.
+  if (strcasecmp(lpSourceName, "System") != 0) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  std::string computer = lpUNCServerName != nullptr ? lpUNCServerName : "";
+  if (computer.compare(0, 2, "\\\\") == 0) computer.erase(0, 2);
+
+  auto* log = new (std::nothrow) EventLog;
+  if (log == nullptr) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  const DWORD error = LoadLog(computer, log);
+  if (error != ERROR_SUCCESS) {
+    delete log;
+    SetLastError(error);
+    return nullptr;
+  }
+  g_open_logs.push_back(log);
+  return log;
+}
+
+extern "C" BOOL WINAPI ReadEventLogA(HANDLE hEventLog, DWORD dwReadFlags, DWORD dwRecordOffset,
+                                     LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+                                     DWORD* pnBytesRead, DWORD* pnMinNumberOfBytesNeeded) {
+  EventLog* log = FindOpenLog(hEventLog);
+  if (log == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  const DWORD how = dwReadFlags & (EVENTLOG_SEQUENTIAL_READ | EVENTLOG_SEEK_READ);
+  const DWORD direction = dwReadFlags & (EVENTLOG_FORWARDS_READ | EVENTLOG_BACKWARDS_READ);
+  if (lpBuffer == nullptr || pnBytesRead == nullptr || pnMinNumberOfBytesNeeded == nullptr ||
+      nNumberOfBytesToRead > kMaxReadSize || how == 0 ||
+      how == (EVENTLOG_SEQUENTIAL_READ | EVENTLOG_SEEK_READ) || direction == 0 ||
+      direction == (EVENTLOG_FORWARDS_READ | EVENTLOG_BACKWARDS_READ)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *pnBytesRead = 0;
+  *pnMinNumberOfBytesNeeded = 0;
+
+  const bool backwards = direction == EVENTLOG_BACKWARDS_READ;
+  DWORD number = dwRecordOffset;
+  if (how == EVENTLOG_SEQUENTIAL_READ) {
+    number = log->positioned ? log->next_record
+                             : (backwards ? log->reader.NewestNumber() : log->reader.OldestNumber());
+  }
+  if (!log->reader.Holds(number)) {
+    SetLastError(ERROR_HANDLE_EOF);
+    return FALSE;
+  }
+
+  // Whole records, as many as fit, from the one asked for onwards.
+  auto* out = static_cast<unsigned char*>(lpBuffer);
+  DWORD used = 0;
+  while (log->reader.Holds(number)) {
+    std::uint32_t length = 0;
+    const DWORD result = log->reader.ReadAnsi(number, out + used, nNumberOfBytesToRead - used, &length);
+    if (result != ERROR_SUCCESS) {
+      if (used != 0) break;  // the records so far are delivered; the next read meets the fault
+      if (result == ERROR_INSUFFICIENT_BUFFER) *pnMinNumberOfBytesNeeded = length;
+      SetLastError(result);
+      return FALSE;
+    }
+    used += length;
+    number = backwards ? number - 1 : number + 1;
+  }
+  log->positioned = true;
+  log->next_record = number;
+  *pnBytesRead = used;
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI CloseEventLog(HANDLE hEventLog) {
+  auto it = std::find(g_open_logs.begin(), g_open_logs.end(), static_cast<EventLog*>(hEventLog));
+  if (it == g_open_logs.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  delete *it;
+  g_open_logs.erase(it);
+  return TRUE;
+}

@@ -1,0 +1,46 @@
+// uptime: how long a computer has been running since its last start, from
+// the newest boot record in its "System" event log.
+#include <cstdio>
+
+#include <windows.h>
+
+#include "boot_event.h"
+#include "messages.h"
+#include "options.h"
+#include "system_error_text.h"
+#include "uptime_output.h"
+
+namespace {
+
+constexpr int kFailure = -1;
+
+// Returns false after printing why, when this is not the NT family.
+bool CheckPlatform() {
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  if (!GetVersionExA(&version)) {
+    PrintWithSystemText(MsgGetVersionExError, GetLastError());
+    return false;
+  }
+  if (version.dwPlatformId != VER_PLATFORM_WIN32_NT) {
+    std::fputs(Message(MsgNotNt), stdout);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  SelectMessages();
+  if (!CheckPlatform()) return kFailure;
+
+  RunOptions options;
+  const ScanResult scan = ScanOptions(argc, argv, &options);
+  if (scan.outcome != ScanOutcome::kRun) return ReportScanOutcome(scan);
+
+  BootSearch search;  // released when main returns: the buffer, then the log
+  DWORD boot_time = 0;
+  if (!FindBootEvent(options.server_name.c_str(), &search, &boot_time)) return kFailure;
+  return PrintUptime(boot_time, options);
+}

@@ -1,0 +1,37 @@
+// The texts that uptime prints, in German and in English, as code page 850
+// bytes. One set is chosen per run from the user's language.
+#ifndef UPTIME_MESSAGES_H
+#define UPTIME_MESSAGES_H
+
+enum MessageId {
+  MsgNotNt,
+  MsgHelp,
+  MsgSNeedsComputer,
+  MsgFNeedsFormat,
+  MsgAWithF,
+  MsgUnknownArgument,
+  MsgUptimeLines,
+  MsgUptimeSentence,
+  MsgEventNotFound,
+  MsgMallocError,
+  MsgOpenEventLogError,
+  kMessageCount
+};
+
+struct MessageCatalogue {
+  const char* const* texts;  // kMessageCount entries
+};
+
+// The same in both languages.
+extern const char* const MsgGetVersionExError;
+
+// Chooses German for the German regions, English for every other language.
+void SelectMessages();
+
+// The chosen text; English until SelectMessages has run.
+const char* Message(MessageId id);
+
+// True for the five German language identifiers.
+bool IsGermanLanguage(unsigned short language_id);
+
+#endif

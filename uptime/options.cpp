@@ -1,0 +1,57 @@
+#include "options.h"
+
+#include <cstdio>
+
+#include "messages.h"
+
+ScanResult ScanOptions(int argc, char* const argv[], RunOptions* options) {
+  for (int i = 1; i < argc; ++i) {
+    const char* argument = argv[i];
+    // Only the character after the slash counts: /abc is /a.
+    const char option = argument[0] == '/' ? argument[1] : '\0';
+    const bool has_value = i + 1 < argc;
+    switch (option) {
+      case '?':
+        return {ScanOutcome::kHelp, argument};
+      case 'a':
+        if (options->user_format != nullptr) return {ScanOutcome::kAWithF, argument};
+        options->separate_lines = true;
+        break;
+      case 'f':
+        if (options->separate_lines) return {ScanOutcome::kAWithF, argument};
+        if (!has_value) return {ScanOutcome::kFNeedsFormat, argument};
+        options->user_format = argv[++i];
+        break;
+      case 's':
+        if (!has_value) return {ScanOutcome::kSNeedsComputer, argument};
+        options->server_name = std::string("\\\\") + argv[++i];
+        break;
+      default:
+        return {ScanOutcome::kUnknownArgument, argument};
+    }
+  }
+  return {ScanOutcome::kRun, nullptr};
+}
+
+int ReportScanOutcome(const ScanResult& result) {
+  switch (result.outcome) {
+    case ScanOutcome::kRun:
+      return 0;
+    case ScanOutcome::kHelp:
+      std::fputs(Message(MsgHelp), stdout);
+      return 0;
+    case ScanOutcome::kUnknownArgument:
+      std::printf(Message(MsgUnknownArgument), result.argument);
+      return -1;
+    case ScanOutcome::kAWithF:
+      std::fputs(Message(MsgAWithF), stdout);
+      return -1;
+    case ScanOutcome::kFNeedsFormat:
+      std::fputs(Message(MsgFNeedsFormat), stdout);
+      return -1;
+    case ScanOutcome::kSNeedsComputer:
+      std::fputs(Message(MsgSNeedsComputer), stdout);
+      return -1;
+  }
+  return -1;
+}

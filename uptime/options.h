@@ -1,0 +1,36 @@
+// The command line: /a, /f <format>, /s <computer>, /?.
+#ifndef UPTIME_OPTIONS_H
+#define UPTIME_OPTIONS_H
+
+#include <string>
+
+struct RunOptions {
+  bool separate_lines = false;
+  const char* user_format = nullptr;  // the argument itself, not a copy
+  // "\\" and the computer name; empty for this computer. Any length: a name
+  // cut to fit a fixed buffer would ask another computer.
+  std::string server_name;
+};
+
+enum class ScanOutcome {
+  kRun,
+  kHelp,
+  kUnknownArgument,
+  kAWithF,
+  kFNeedsFormat,
+  kSNeedsComputer,
+};
+
+struct ScanResult {
+  ScanOutcome outcome;
+  const char* argument;  // the argument that ended the scan, if any
+};
+
+// Reads argv[1..argc-1] into options, stopping at the first argument that
+// ends the run (/? or a mistake).
+ScanResult ScanOptions(int argc, char* const argv[], RunOptions* options);
+
+// Prints what a scan that ended the run has to say; returns the exit status.
+int ReportScanOutcome(const ScanResult& result);
+
+#endif
