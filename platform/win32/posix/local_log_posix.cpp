@@ -13,7 +13,7 @@ namespace {
 // Event ids as the event log service writes them: severity "informational"
 // and the customer bit set above the 16-bit code.
 constexpr DWORD kEventLogVersionRecorded = 0x80001779;  // 6009
-constexpr DWORD kEventLogServiceStarted = 0x8000177D;   // 6005
+constexpr DWORD kEventLogServiceStarted = 0x80001775;   // 6005
 
 bool ReadBootTime(DWORD* boot_time) {
   std::FILE* stat = std::fopen("/proc/stat", "r");

@@ -1,0 +1,106 @@
+#include "evt_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "evt_format.h"
+
+namespace {
+
+bool ParseType(const std::string& word, std::uint16_t* type) {
+  static const struct { const char* name; std::uint16_t value; } kTypes[] = {
+      {"error", 1}, {"warning", 2}, {"info", 4}, {"audit-success", 8}, {"audit-failure", 16}};
+  for (const auto& known : kTypes) {
+    if (word == known.name) {
+      *type = known.value;
+      return true;
+    }
+  }
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(word.c_str(), &end, 0);
+  *type = static_cast<std::uint16_t>(value);
+  return !word.empty() && *end == '\0' && value <= 0xFFFF;
+}
+
+bool ParseNumber(const std::string& word, std::uint32_t* value) {
+  char* end = nullptr;
+  const unsigned long long parsed = std::strtoull(word.c_str(), &end, 0);
+  *value = static_cast<std::uint32_t>(parsed);
+  return !word.empty() && *end == '\0' && parsed <= 0xFFFFFFFFull;
+}
+
+// Pads the data so that the record the read hands out has the given size.
+bool PadToReadSize(std::uint32_t size, evt::RecordSpec* record) {
+  const std::uint32_t names = evt::RoundUp4(static_cast<std::uint32_t>(
+      evt::kRecordHeaderSize + record->source.size() + 1 + record->computer.size() + 1));
+  if (size % 4 != 0 || size < names + 4) return false;
+  record->data.assign(size - names - 4, 0xA5);
+  return true;
+}
+
+}  // namespace
+
+bool ParseRecords(const std::string& lines, std::vector<evt::RecordSpec>* records,
+                  std::string* error) {
+  std::istringstream input(lines);
+  std::string line;
+  int line_number = 0;
+  while (std::getline(input, line)) {
+    ++line_number;
+    std::istringstream words(line);
+    std::string number, time, type, event_id, source, size;
+    if (!(words >> number)) continue;  // blank line
+    evt::RecordSpec record;
+    record.computer = "PC1";
+    words >> time >> type >> event_id >> source >> size;
+    const bool ok = ParseNumber(number, &record.number) &&
+                    ParseNumber(time, &record.time_generated) &&
+                    ParseType(type, &record.event_type) && ParseNumber(event_id, &record.event_id) &&
+                    !source.empty();
+    record.time_written = record.time_generated;
+    record.source = source;
+    std::uint32_t read_size = 0;
+    if (!ok || (!size.empty() && !(ParseNumber(size, &read_size) && PadToReadSize(read_size, &record)))) {
+      *error = "line " + std::to_string(line_number) + ": cannot read \"" + line + "\"";
+      return false;
+    }
+    records->push_back(record);
+  }
+  return true;
+}
+
+evt::ImageLayout WrappedLayout(const std::vector<evt::RecordSpec>& records) {
+  std::uint32_t body = 0;
+  for (const evt::RecordSpec& record : records) {
+    body += static_cast<std::uint32_t>(evt::EncodeRecord(record).size());
+  }
+  constexpr std::uint32_t kWastedSpace = 64;
+  evt::ImageLayout layout;
+  layout.file_size = evt::kHeaderSize + body + evt::kEofRecordSize + kWastedSpace;
+  // Half of the records' bytes lie before the end of the file, the rest
+  // after the header; the cut falls inside a record unless it happens to
+  // land on a boundary.
+  layout.first_record_offset = evt::kHeaderSize + kWastedSpace + evt::kEofRecordSize + body / 2 + 2;
+  layout.first_record_offset &= ~3u;
+  return layout;
+}
+
+bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
+}
+
+bool WriteFixtureLog(const std::string& path, const std::string& lines, bool wrapped) {
+  std::vector<evt::RecordSpec> records;
+  std::string error;
+  if (!ParseRecords(lines, &records, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }
+  const std::vector<unsigned char> image =
+      evt::BuildImage(records, wrapped ? WrappedLayout(records) : evt::ImageLayout{});
+  return !image.empty() && WriteBytes(path, image);
+}

@@ -1,0 +1,35 @@
+// Runs of the built uptime under a chosen language and a fixed clock.
+#ifndef UPTIME_TESTS_UPTIME_RUNS_H
+#define UPTIME_TESTS_UPTIME_RUNS_H
+
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+// The fixed "now" of the runs: 2023-11-15 00:00:00 UTC.
+constexpr long long kFixedNow = 1700006400;
+constexpr const char* kFixedNowText = "2023-11-15 00:00:00";
+
+struct UptimeRun {
+  std::string program = UPTIME_EXE;
+  std::string lang = "en_US.UTF-8";
+  std::string eventlog_dir;
+  std::string faults;  // UPTIME_FAULTS, for the program with the fault layer
+  std::string ledger;  // UPTIME_LEDGER
+  bool fixed_clock = true;
+};
+
+inline ProgramResult RunUptime(const UptimeRun& run, const std::vector<std::string>& arguments) {
+  std::map<std::string, std::string> environment = {
+      {"LANG", run.lang}, {"EVENTLOG_DIR", run.eventlog_dir}, {"UPTIME_FAULTS", run.faults},
+      {"UPTIME_LEDGER", run.ledger}, {"TZ", "UTC"}};
+  if (run.fixed_clock) {
+    environment["LD_PRELOAD"] = FAKETIME_LIBRARY;
+    environment["FAKETIME"] = kFixedNowText;
+    environment["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
+  }
+  return RunProgram(run.program, arguments, environment);
+}
+
+#endif

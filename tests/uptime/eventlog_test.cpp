@@ -1,0 +1,196 @@
+// The event log stand-in as a caller of the platform's interface sees it:
+// read semantics, the layout of the records handed out, and which names
+// may reach a saved log.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "evt_fixture.h"
+#include "evt_format.h"
+#include "saved_log_dir.h"
+
+namespace {
+
+class EventLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("EVENTLOG_DIR", logs_.path().c_str(), 1); }
+  void TearDown() override {
+    if (log_ != nullptr) CloseEventLog(log_);
+    unsetenv("EVENTLOG_DIR");
+  }
+
+  HANDLE Open(const std::string& records, bool wrapped = false) {
+    logs_.Add("PC1", records, wrapped);
+    log_ = OpenEventLogA("\\\\PC1", "System");
+    return log_;
+  }
+
+  SavedLogDir logs_;
+  HANDLE log_ = nullptr;
+  unsigned char buffer_[4096] = {};
+  DWORD read_ = 0;
+  DWORD needed_ = 0;
+};
+
+constexpr DWORD kBackwardsFromNewest = EVENTLOG_SEQUENTIAL_READ | EVENTLOG_BACKWARDS_READ;
+constexpr DWORD kSeekBackwards = EVENTLOG_SEEK_READ | EVENTLOG_BACKWARDS_READ;
+
+EVENTLOGRECORD Head(const unsigned char* record) {
+  EVENTLOGRECORD head;
+  std::memcpy(&head, record, sizeof head);
+  return head;
+}
+
+TEST_F(EventLogTest, ReadsFailAsThePlatformDocuments) {
+  ASSERT_NE(Open("1 100 info 1 A\n2 200 info 2 B 2000\n3 300 info 3 C\n"), nullptr);
+  const struct {
+    const char* name;
+    DWORD flags;
+    DWORD number;
+    DWORD size;
+    DWORD error;
+    DWORD needed;
+  } cases[] = {
+      {"record larger than the buffer", kSeekBackwards, 2, 1024, ERROR_INSUFFICIENT_BUFFER, 2000},
+      {"before the oldest record", kSeekBackwards, 0, 1024, ERROR_HANDLE_EOF, 0},
+      {"after the newest record", kSeekBackwards, 4, 1024, ERROR_HANDLE_EOF, 0},
+      {"no direction", EVENTLOG_SEEK_READ, 2, 1024, ERROR_INVALID_PARAMETER, 0},
+      {"both ways of reading", EVENTLOG_SEEK_READ | kBackwardsFromNewest, 2, 1024, ERROR_INVALID_PARAMETER, 0},
+  };
+  for (const auto& c : cases) {
+    needed_ = 12345;
+    EXPECT_FALSE(ReadEventLogA(log_, c.flags, c.number, buffer_, c.size, &read_, &needed_)) << c.name;
+    EXPECT_EQ(GetLastError(), c.error) << c.name;
+    if (c.error != ERROR_INVALID_PARAMETER) {
+      EXPECT_EQ(needed_, c.needed) << c.name;
+    }
+  }
+  EXPECT_FALSE(ReadEventLogA(&read_, kBackwardsFromNewest, 0, buffer_, 1024, &read_, &needed_));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST_F(EventLogTest, AReadDeliversWholeRecordsAsManyAsFitAndGoesOnFromThere) {
+  ASSERT_NE(Open("1 100 info 1 A 100\n2 200 info 2 B 100\n3 300 info 3 C 100\n"), nullptr);
+  ASSERT_TRUE(ReadEventLogA(log_, kBackwardsFromNewest, 0, buffer_, 250, &read_, &needed_));
+  EXPECT_EQ(read_, 200u);
+  EXPECT_EQ(Head(buffer_).RecordNumber, 3u);
+  EXPECT_EQ(Head(buffer_ + 100).RecordNumber, 2u);
+  ASSERT_TRUE(ReadEventLogA(log_, kBackwardsFromNewest, 0, buffer_, 250, &read_, &needed_));
+  EXPECT_EQ(read_, 100u);
+  EXPECT_EQ(Head(buffer_).RecordNumber, 1u);
+  EXPECT_FALSE(ReadEventLogA(log_, kBackwardsFromNewest, 0, buffer_, 250, &read_, &needed_));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_HANDLE_EOF));
+}
+
+TEST_F(EventLogTest, RecordsComeInTheAnsiLayout) {
+  evt::RecordSpec record;
+  record.number = 5;
+  record.time_generated = 1000;
+  record.time_written = 1001;
+  record.event_id = 0x80001779;
+  record.event_type = EVENTLOG_INFORMATION_TYPE;
+  record.category = 3;
+  record.source = "EventLog";
+  record.computer = "K\xC3\xBC" "che";  // Küche
+  record.strings = {"5.01", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xE2\x98\x83"};  // Grüße € ☃
+  record.data = {1, 2, 3};
+  logs_.AddBytes("PC1", evt::BuildImage({record}));
+  log_ = OpenEventLogA("PC1", "System");
+  ASSERT_NE(log_, nullptr);
+  ASSERT_TRUE(ReadEventLogA(log_, kBackwardsFromNewest, 0, buffer_, sizeof buffer_, &read_, &needed_));
+
+  const EVENTLOGRECORD head = Head(buffer_);
+  EXPECT_EQ(head.Length, read_);
+  EXPECT_EQ(head.Length % 4, 0u);
+  EXPECT_EQ(head.Reserved, 0x654C664Cu);
+  EXPECT_EQ(head.RecordNumber, 5u);
+  EXPECT_EQ(head.TimeGenerated, 1000u);
+  EXPECT_EQ(head.TimeWritten, 1001u);
+  EXPECT_EQ(head.EventID, 0x80001779u);
+  EXPECT_EQ(head.EventType, EVENTLOG_INFORMATION_TYPE);
+  EXPECT_EQ(head.NumStrings, 2);
+  EXPECT_EQ(head.EventCategory, 3);
+  const char* names = reinterpret_cast<const char*>(buffer_ + 56);
+  EXPECT_STREQ(names, "EventLog");
+  EXPECT_STREQ(names + 9, "K\xFC" "che");
+  const char* strings = reinterpret_cast<const char*>(buffer_ + head.StringOffset);
+  EXPECT_STREQ(strings, "5.01");
+  EXPECT_STREQ(strings + 5, "Gr\xFC\xDF" "e \x80 ?");
+  EXPECT_EQ(head.DataLength, 3u);
+  EXPECT_EQ(std::memcmp(buffer_ + head.DataOffset, "\1\2\3", 3), 0);
+  EXPECT_EQ(evt::Load32(buffer_ + head.Length - 4), head.Length);
+}
+
+TEST_F(EventLogTest, AWrappedLogReadsLikeTheSameRecordsInARow) {
+  const std::string records =
+      "10 100 info 1 A 120\n11 200 warning 2 B 72\n12 300 error 3 C 200\n13 400 info 4 D 96\n14 500 info 5 E 76\n";
+  std::vector<std::vector<unsigned char>> straight, wrapped;
+  for (bool wrap : {false, true}) {
+    ASSERT_NE(Open(records, wrap), nullptr);
+    auto& seen = wrap ? wrapped : straight;
+    for (DWORD n = 14; n >= 10; --n) {
+      ASSERT_TRUE(ReadEventLogA(log_, kSeekBackwards, n, buffer_, 1024, &read_, &needed_)) << n;
+      seen.emplace_back(buffer_, buffer_ + Head(buffer_).Length);
+    }
+    CloseEventLog(log_);
+    log_ = nullptr;
+  }
+  EXPECT_EQ(straight, wrapped);
+}
+
+TEST_F(EventLogTest, OnlyPlainComputerNamesReachASavedLog) {
+  logs_.Add("PC1", "1 100 info 6009 EventLog\n");
+  logs_.Add(".hidden", "1 100 info 6009 EventLog\n");
+  for (const char* name : {"..", ".", "...", "../x", "..\\x", "/etc/passwd", ".hidden", "a/b", "PC1 ", "PC1*",
+                           "\\\\PC1"}) {
+    const std::string server = std::string("\\\\") + name;
+    HANDLE log = OpenEventLogA(server.c_str(), "System");
+    EXPECT_EQ(log, nullptr) << name;
+    if (log != nullptr) CloseEventLog(log);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(RPC_S_SERVER_UNAVAILABLE)) << name;
+  }
+  HANDLE log = OpenEventLogA("\\\\pC1", "System");
+  EXPECT_NE(log, nullptr);
+  EXPECT_TRUE(CloseEventLog(log));
+  EXPECT_FALSE(CloseEventLog(log));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST_F(EventLogTest, EveryTruncationOfALogFailsCleanlyOrReadsWholeRecords) {
+  logs_.Add("FULL", "1 100 info 6009 EventLog\n2 200 info 7 Srv\n3 300 info 8 Srv 200\n");
+  std::FILE* file = std::fopen((logs_.path() + "/FULL.evt").c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  std::vector<unsigned char> image(4096);
+  image.resize(std::fread(image.data(), 1, image.size(), file));
+  std::fclose(file);
+
+  for (std::size_t size = 0; size < image.size(); ++size) {
+    logs_.AddBytes("CUT", std::vector<unsigned char>(image.begin(), image.begin() + static_cast<long>(size)));
+    HANDLE log = OpenEventLogA("CUT", "System");
+    if (log == nullptr) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_EVENTLOG_FILE_CORRUPT)) << size;
+      continue;
+    }
+    // A prefix that still opens must hand out only well-formed records.
+    while (ReadEventLogA(log, kBackwardsFromNewest, 0, buffer_, 1024, &read_, &needed_)) {
+      EXPECT_EQ(Head(buffer_).Length, read_) << size;
+    }
+    CloseEventLog(log);
+  }
+}
+
+TEST_F(EventLogTest, OnlyTheSystemLogIsKept) {
+  EXPECT_EQ(OpenEventLogA(nullptr, "Application"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  HANDLE log = OpenEventLogA(nullptr, "System");
+  ASSERT_NE(log, nullptr);
+  ASSERT_TRUE(ReadEventLogA(log, kBackwardsFromNewest, 0, buffer_, sizeof buffer_, &read_, &needed_));
+  EXPECT_EQ(Head(buffer_).EventID & 0xFFFF, 6005u);
+  CloseEventLog(log);
+}
+
+}  // namespace

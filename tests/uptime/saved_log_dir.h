@@ -1,0 +1,41 @@
+// A temporary folder of saved logs, removed with the object.
+#ifndef UPTIME_TESTS_SAVED_LOG_DIR_H
+#define UPTIME_TESTS_SAVED_LOG_DIR_H
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "evt_fixture.h"
+
+class SavedLogDir {
+ public:
+  SavedLogDir() {
+    char pattern[] = "/tmp/uptime-logs-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    path_ = made != nullptr ? made : "";
+  }
+  ~SavedLogDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  SavedLogDir(const SavedLogDir&) = delete;
+  SavedLogDir& operator=(const SavedLogDir&) = delete;
+
+  const std::string& path() const { return path_; }
+
+  // Writes COMPUTER.evt from record lines.
+  void Add(const std::string& computer, const std::string& lines, bool wrapped = false) const {
+    ASSERT_TRUE(WriteFixtureLog(path_ + "/" + computer + ".evt", lines, wrapped)) << computer;
+  }
+  void AddBytes(const std::string& computer, const std::vector<unsigned char>& bytes) const {
+    ASSERT_TRUE(WriteBytes(path_ + "/" + computer + ".evt", bytes)) << computer;
+  }
+
+ private:
+  std::string path_;
+};
+
+#endif
