@@ -158,6 +158,7 @@ extern "C" BOOL WINAPI ReadEventLogA(HANDLE hEventLog, DWORD dwReadFlags, DWORD 
       SetLastError(result);
       return FALSE;
     }
+    if (used == 0) log->reader.KeepAnchor();
     used += length;
     number = backwards ? number - 1 : number + 1;
   }

@@ -86,7 +86,7 @@ DWORD LogReader::Open(const unsigned char* image, std::size_t size) {
     count_ = 0;
     return ERROR_EVENTLOG_FILE_CORRUPT;
   }
-  last_ = newest_;
+  last_ = anchor_ = newest_;
   return ERROR_SUCCESS;
 }
 
@@ -127,6 +127,7 @@ bool LogReader::Locate(std::uint32_t number, Position* position) {
   const auto distance = [number](const Position& p) {
     return number > p.number ? number - p.number : p.number - number;
   };
+  if (distance(anchor_) < distance(from)) from = anchor_;
   if (distance(oldest_) < distance(from)) from = oldest_;
   if (distance(newest_) < distance(from)) from = newest_;
 
