@@ -1,0 +1,10 @@
+#include <vcl/extctrls.h>
+
+#include "dfm/dfm_tree.h"
+#include "streaming/reader.h"
+
+bool TImage::ReadProperty(const String& PropName, TReader& Reader)
+{
+    if (vcl::SameText(PropName.substr(0, 8), "Picture.")) return Picture.ReadProperty(PropName.substr(8), Reader);
+    return TGraphicControl::ReadProperty(PropName, Reader);
+}

@@ -1,0 +1,23 @@
+// Conversions to the UTF-8 that the layer uses inside.
+#ifndef VCL_TEXT_ENCODING_H
+#define VCL_TEXT_ENCODING_H
+
+#include <string>
+#include <string_view>
+
+namespace vcl {
+
+// The Unicode character of a Windows-1252 byte. The five bytes that the
+// code page leaves undefined map to the control characters of the same
+// number, as the platform's own conversion does.
+char32_t Cp1252ToUnicode(unsigned char Byte);
+
+void AppendUtf8(std::string& Text, char32_t Character);
+
+// Valid UTF-8 sequences are kept; every byte outside one is read as
+// Windows-1252, so any byte string yields valid, displayable text.
+std::string BytesToUtf8(std::string_view Bytes);
+
+}  // namespace vcl
+
+#endif
