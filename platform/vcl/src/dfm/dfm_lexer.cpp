@@ -165,8 +165,11 @@ bool DfmLexer::ReadBinary(DfmToken& Token, DfmError& Error)
         int high = HexValue(Peek());
         if (high < 0) return Fail(Error, "hex digit expected, found " + Describe(Peek()));
         Advance();
-        int low = AtEnd() ? -1 : HexValue(Peek());
-        if (low < 0) return Fail(Error, "odd number of hex digits");
+        char next = Peek();
+        if (AtEnd() || next == '}' || next == ' ' || next == '\t' || next == '\r' || next == '\n')
+            return Fail(Error, "odd number of hex digits");
+        int low = HexValue(next);
+        if (low < 0) return Fail(Error, "hex digit expected, found " + Describe(next));
         Advance();
         Token.bytes.push_back(static_cast<unsigned char>(high * 16 + low));
     }

@@ -42,7 +42,7 @@ bool DfmParser::ExpectSymbol(char Symbol)
 
 bool DfmParser::ExpectIdentifier(std::string& Name, const char* What)
 {
-    if (token_.kind != DfmToken::Kind::Identifier) return Fail(What);
+    if (token_.kind != DfmToken::Kind::Identifier || IsKeyword("object") || IsKeyword("end")) return Fail(What);
     Name = token_.text;
     return Advance();
 }
@@ -148,7 +148,8 @@ bool DfmParser::ParseSet(DfmValue& Value)
         if (!ExpectIdentifier(item, "set element")) return false;
         Value.items.push_back(item);
         if (IsSymbol(']')) return Advance();
-        if (!ExpectSymbol(',')) return false;
+        if (!IsSymbol(',')) return Fail("',' or ']'");
+        if (!Advance()) return false;
     }
 }
 

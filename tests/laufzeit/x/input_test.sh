@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# What the user can do: the red line shows the credit in the title bar,
+# Label8 and Esc change nothing, and OK by mouse, Enter or Space ends with 0.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+need_tools xdotool xprop xwininfo import compare
+use_display "$1"
+trap 'kill "${PID:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+work=$(mktemp -d)
+
+# click X Y: a mouse click at X, Y of the client area.
+click() {
+  local ox oy
+  read -r ox oy < <(client_origin)
+  xdotool mousemove $((ox + $1)) $((oy + $2)) click 1
+  sleep 0.3
+}
+title() { xprop -id "$WIN" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//'; }
+running() { kill -0 "$PID" 2>/dev/null || fail "Laufzeit ended: $1"; }
+
+start "Hallo"
+shot "$work/before.png" 24 168 497 16
+click 200 145   # the big red line
+credit=$(title)
+[ "$credit" = "Laufzeit 1.0 (2006) von EDV, Kreiskliniken Talbrunn, Lindenweg 4, 35791 Talbrunn" ] ||
+  fail "credit caption: $credit"
+click 272 175   # Label8
+[ "$(title)" = "$credit" ] || fail "Label8 click changed the title: $(title)"
+shot "$work/after.png" 24 168 497 16
+diff=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1) || true
+[ "$diff" = 0 ] || fail "Label8 click changed Label8 ($diff pixels)"
+xdotool key Escape
+sleep 0.3
+running "Esc"
+xdotool key Return
+finish
+[ "$CODE" = 0 ] || fail "Enter: exit code $CODE"
+
+start "Hallo"
+xdotool key space
+finish
+[ "$CODE" = 0 ] || fail "Space: exit code $CODE"
+
+start "Hallo"
+click 276 288   # OK
+finish
+[ "$CODE" = 0 ] || fail "OK by mouse: exit code $CODE"
+echo "ok"

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# What the screen shows: the argument centred in red, cut at both sides when
+# too wide, nothing without an argument; the logo drawn; arguments as typed.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+need_tools xdotool xprop xwininfo import convert compare
+use_display "$1"
+trap 'kill "${PID:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+work=$(mktemp -d)
+
+# Label8 is 497 x 16 at 24,168 of the client area.
+label8() { shot "$1" 24 168 497 16; }
+close() {
+  xdotool key Return
+  finish
+  [ "$CODE" = 0 ] || fail "exit code $CODE"
+}
+
+# A short text: centred, and the logo beside it is drawn.
+start "Hallo Welt"
+label8 "$work/short.png"
+read -r w _ x _ < <(red_box "$work/short.png")
+[ "$w" -gt 20 ] || fail "no red text in Label8"
+margins="$x $((497 - x - w))"
+read -r l r <<<"$margins"
+[ $((l - r)) -le 2 ] && [ $((r - l)) -le 2 ] || fail "text not centred, margins $margins"
+shot "$work/logo.png" 24 8 198 100
+spread=$(convert "$work/logo.png" -colorspace gray -format '%[fx:standard_deviation]' info:)
+awk -v s="$spread" 'BEGIN { exit !(s > 0.1) }' || fail "logo region blank (deviation $spread)"
+close
+
+# Too wide: red up to both edges, nothing beside the label or below it.
+long="Dieser Text ist viel zu lang für die rote Zeile und wird an beiden Seiten abgeschnitten, nicht umgebrochen"
+start "$long"
+label8 "$work/long.png"
+read -r w _ x _ < <(red_box "$work/long.png")
+[ "$x" -le 3 ] && [ $((x + w)) -ge 494 ] || fail "long text spans $x..$((x + w)) of 497"
+shot "$work/beside.png" 14 168 10 16
+shot "$work/after.png" 521 168 10 16
+shot "$work/below.png" 24 184 497 16
+for part in beside after below; do
+  [ "$(red_count "$work/$part.png")" = 0 ] || fail "red text outside Label8 ($part)"
+done
+close
+
+# Too wide with the visible part in the middle: the centre of the text
+# stays in the centre of the label, so both ends are cut.
+pad=$(printf '%*s' 90 '')
+start "${pad}MMMM${pad}"
+label8 "$work/middle.png"
+read -r w _ x _ < <(red_box "$work/middle.png")
+[ "$w" -gt 10 ] || fail "middle of the text not shown"
+centre=$((x + w / 2))
+[ "$centre" -ge 244 ] && [ "$centre" -le 252 ] || fail "middle of a wide text at $centre, not 248"
+close
+
+# No argument: Label8 stays empty.
+start
+label8 "$work/empty.png"
+[ "$(red_count "$work/empty.png")" = 0 ] || fail "Label8 not empty without argument"
+close
+
+# UTF-8 as typed; the same words in Latin-1 bytes (not valid UTF-8) read as
+# Windows-1252 and look the same; a second argument changes nothing.
+start "Grüße aus Talbrunn"
+label8 "$work/utf8.png"
+close
+start "$(printf 'Gr\374\337e aus Talbrunn')" "zweites Argument"
+label8 "$work/latin1.png"
+close
+[ "$(red_count "$work/utf8.png")" -gt 50 ] || fail "UTF-8 argument not shown"
+diff=$(compare -metric AE "$work/utf8.png" "$work/latin1.png" null: 2>&1) || true
+[ "$diff" = 0 ] || fail "Latin-1 bytes or a second argument changed Label8 ($diff pixels)"
+echo "ok"

@@ -1,0 +1,84 @@
+# Helpers for the tests that run Laufzeit under a real X server.
+# Expects LAUFZEIT (the program) and, once started, the server's state file.
+
+# A missing tool skips the test (status 77), except under CI, where it fails.
+need_tools() {
+  local missing=()
+  for tool in "$@"; do command -v "$tool" >/dev/null || missing+=("$tool"); done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "missing tools: ${missing[*]}" >&2
+  [ "${CI:-}" = "true" ] && exit 1
+  exit 77
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# use_display STATE_FILE: joins the server started by xserver.sh.
+use_display() {
+  [ -f "$1" ] || fail "no X server: $1 missing"
+  . "$1"
+}
+
+# start ARGS...: runs Laufzeit and waits until its window is shown and has
+# the focus. Sets PID and WIN.
+start() {
+  "$LAUFZEIT" "$@" &
+  PID=$!
+  WIN=""
+  for _ in $(seq 100); do
+    WIN=$(xdotool search --onlyvisible --name '^Laufzeit$' 2>/dev/null | head -n 1) || true
+    if [ -n "$WIN" ] && xprop -id "$WIN" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FOCUSED; then
+      # Let the activation's repaint reach the screen.
+      sleep 0.3
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "no focused Laufzeit window"
+}
+
+# finish: waits for Laufzeit to end; sets CODE to its exit code.
+finish() {
+  for _ in $(seq 50); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$PID" 2>/dev/null; then
+    kill "$PID"
+    wait "$PID" 2>/dev/null || true
+    fail "Laufzeit still running"
+  fi
+  CODE=0
+  wait "$PID" || CODE=$?
+}
+
+# Top left corner of the client area on the screen: "X Y".
+client_origin() {
+  xwininfo -id "$WIN" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'
+}
+
+# shot FILE X Y W H: a screenshot of a rectangle of the client area.
+shot() {
+  local file=$1 x=$2 y=$3 w=$4 h=$5 ox oy
+  read -r ox oy < <(client_origin)
+  import -window root -crop "${w}x${h}+$((ox + x))+$((oy + y))" +repage "$file"
+}
+
+# red_mask FILE: the image with red pixels white and all others black.
+red_mask() {
+  convert "$1" -alpha off -fuzz 25% -fill black +opaque red -fill white -opaque red "${@:2}"
+}
+
+# red_box FILE: bounding box "W H X Y" of the red pixels, or "0 0 0 0".
+red_box() {
+  # A black frame, so that red at an edge is not taken for background.
+  local box
+  box=$(red_mask "$1" -bordercolor black -border 1 -format '%@' info: | sed 's/[x+]/ /g')
+  read -r w h x y <<<"$box"
+  if [ "$(red_count "$1")" = 0 ]; then echo "0 0 0 0"; else echo "$w $h $((x - 1)) $((y - 1))"; fi
+}
+
+# red_count FILE: how many pixels are red.
+red_count() {
+  red_mask "$1" -format '%[fx:int(mean*w*h+0.5)]\n' info:
+}

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The window as the window manager sees it: title, place and size, the
+# above state, the title bar functions; then a close request ends it with 0.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+need_tools xdotool xprop xwininfo wmctrl
+use_display "$1"
+trap 'kill "${PID:-}" 2>/dev/null || true' EXIT
+
+start "Hallo"
+
+name=$(xprop -id "$WIN" _NET_WM_NAME)
+[ "$name" = '_NET_WM_NAME(UTF8_STRING) = "Laufzeit"' ] || fail "title: $name"
+
+read -r cx cy < <(client_origin)
+size=$(xwininfo -id "$WIN" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+[ "$size" = "537x319" ] || fail "client size $size"
+# _NET_FRAME_EXTENTS: left, right, top, bottom. The frame's corner is where
+# the form was designed to be.
+read -r left _ top _ < <(xprop -id "$WIN" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+[ "$((cx - left)),$((cy - top))" = "239,212" ] || fail "frame at $((cx - left)),$((cy - top)), client at $cx,$cy"
+
+state=$(xprop -id "$WIN" _NET_WM_STATE)
+[[ $state == *_NET_WM_STATE_ABOVE* ]] || fail "not above: $state"
+
+actions=$(xprop -id "$WIN" _NET_WM_ALLOWED_ACTIONS)
+for wanted in _NET_WM_ACTION_CLOSE _NET_WM_ACTION_RESIZE _NET_WM_ACTION_MOVE; do
+  [[ $actions == *"$wanted"* ]] || fail "$wanted missing: $actions"
+done
+for unwanted in _NET_WM_ACTION_MINIMIZE _NET_WM_ACTION_MAXIMIZE_HORZ _NET_WM_ACTION_MAXIMIZE_VERT; do
+  [[ $actions != *"$unwanted"* ]] || fail "$unwanted offered: $actions"
+done
+
+# The window manager's close, which sends WM_DELETE_WINDOW.
+wmctrl -i -c "$WIN"
+finish
+[ "$CODE" = 0 ] || fail "close request: exit code $CODE"
+echo "ok"
