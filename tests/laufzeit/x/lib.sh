@@ -16,6 +16,24 @@ fail() {
   exit 1
 }
 
+# start_xvfb: an X server on a free display, at 96 dpi, kept over client
+# disconnects. Sets DISPLAY and XVFB_PID.
+start_xvfb() {
+  local fifo number
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  # -displayfd picks a free display number and reports it once ready.
+  Xvfb -displayfd 3 -noreset -dpi 96 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  if ! read -r -t 10 number <"$fifo"; then
+    rm -f "$fifo"
+    kill "$XVFB_PID" 2>/dev/null || true
+    fail "Xvfb did not start"
+  fi
+  rm -f "$fifo"
+  export DISPLAY=:$number
+}
+
 # use_display STATE_FILE: joins the server started by xserver.sh.
 use_display() {
   [ -f "$1" ] || fail "no X server: $1 missing"

@@ -13,14 +13,7 @@ case $action in
 start)
   need_tools Xvfb jwm xprop
   rm -f "$state"
-  fifo=$(mktemp -u)
-  mkfifo "$fifo"
-  # -displayfd picks a free display number and reports it once ready.
-  Xvfb -displayfd 3 -noreset -dpi 96 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-  xvfb=$!
-  read -r -t 10 number <"$fifo" || { rm -f "$fifo"; kill "$xvfb" 2>/dev/null; echo "Xvfb did not start" >&2; exit 1; }
-  rm -f "$fifo"
-  export DISPLAY=:$number
+  start_xvfb
   jwm -f "$here/jwmrc" >/dev/null 2>&1 &
   wm=$!
   # jwm announces itself on the root window once it manages windows.
@@ -28,8 +21,8 @@ start)
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.1
   done
-  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { echo "jwm did not start" >&2; exit 1; }
-  printf 'export DISPLAY=%s\nXVFB_PID=%s\nWM_PID=%s\n' "$DISPLAY" "$xvfb" "$wm" >"$state"
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "jwm did not start"
+  printf 'export DISPLAY=%s\nXVFB_PID=%s\nWM_PID=%s\n' "$DISPLAY" "$XVFB_PID" "$wm" >"$state"
   ;;
 stop)
   [ -f "$state" ] || exit 0

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# On a display without a window manager nobody hands out the focus, so the
+# form counts as active once shown: the argument still appears.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+need_tools Xvfb xdotool xwininfo import convert
+trap 'kill "${PID:-}" 2>/dev/null || true; kill "${XVFB_PID:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+work=$(mktemp -d)
+start_xvfb
+
+"$LAUFZEIT" "Ohne Fenstermanager" &
+PID=$!
+WIN=$(timeout 10 xdotool search --sync --onlyvisible --name '^Laufzeit$' | head -n 1) || fail "no window"
+# Nothing to wait for but the first repaint.
+for _ in $(seq 20); do
+  shot "$work/label8.png" 24 168 497 16
+  [ "$(red_count "$work/label8.png")" -gt 50 ] && break
+  sleep 0.1
+done
+[ "$(red_count "$work/label8.png")" -gt 50 ] || fail "Label8 empty without a window manager"
+
+# The pointer's window has the keyboard here.
+read -r ox oy < <(client_origin)
+xdotool mousemove $((ox + 100)) $((oy + 100)) key Return
+finish
+[ "$CODE" = 0 ] || fail "Enter: exit code $CODE"
+echo "ok"
