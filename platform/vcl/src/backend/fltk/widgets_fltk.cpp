@@ -24,13 +24,12 @@ int AlignedLeft(TAlignment Alignment, int Left, int Room, int Width)
     return Left;
 }
 
-void DrawText(const TFont& Font, const String& Text, TAlignment Alignment, int X, int Y, int W, int H)
+// Draws one line of Text, Font already selected, with its top at Top.
+void DrawLine(const TFont& Font, const String& Text, TAlignment Alignment, int X, int Top, int W)
 {
-    SelectFont(Font);
     int width = static_cast<int>(std::lround(fl_width(Text.c_str())));
-    int top = Y + (H - fl_height()) / 2;
     fl_color(ToFlColor(Font.Color));
-    fl_draw(Text.c_str(), AlignedLeft(Alignment, X, W, width), top + fl_height() - fl_descent());
+    fl_draw(Text.c_str(), AlignedLeft(Alignment, X, W, width), Top + fl_height() - fl_descent());
 }
 
 }  // namespace
@@ -41,7 +40,7 @@ void LabelWidget::draw()
     fl_rectf(x(), y(), w(), h(), ToFlColor(label_.Color));
     // Text starts at the top, as the platform's labels place it.
     SelectFont(label_.Font);
-    DrawText(label_.Font, label_.Caption, label_.Alignment, x(), y(), w(), fl_height());
+    DrawLine(label_.Font, label_.Caption, label_.Alignment, x(), y(), w());
     fl_pop_clip();
 }
 
@@ -73,7 +72,8 @@ void ButtonWidget::draw()
 {
     draw_box(value() ? down_box() : box(), color());
     int shift = value() ? 1 : 0;
-    DrawText(button_.Font, button_.Caption, taCenter, x() + shift, y() + shift, w(), h());
+    SelectFont(button_.Font);
+    DrawLine(button_.Font, button_.Caption, taCenter, x() + shift, y() + shift + (h() - fl_height()) / 2, w());
     if (Fl::focus() == this) draw_focus();
 }
 
