@@ -20,7 +20,7 @@ title() { xprop -id "$WIN" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//'; }
 running() { kill -0 "$PID" 2>/dev/null || fail "Laufzeit ended: $1"; }
 
 start "Hallo"
-shot "$work/before.png" 24 168 497 16
+shot_red "$work/before.png" 24 168 497 16
 click 200 145   # the big red line
 credit=$(title)
 [ "$credit" = "Laufzeit 1.0 (2006) von EDV, Kreiskliniken Talbrunn, Lindenweg 4, 35791 Talbrunn" ] ||

@@ -10,7 +10,7 @@ trap 'kill "${PID:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 work=$(mktemp -d)
 
 # Label8 is 497 x 16 at 24,168 of the client area.
-label8() { shot "$1" 24 168 497 16; }
+label8() { shot_red "$1" 24 168 497 16; }
 close() {
   xdotool key Return
   finish

@@ -82,6 +82,16 @@ shot() {
   import -window root -crop "${w}x${h}+$((ox + x))+$((oy + y))" +repage "$file"
 }
 
+# shot_red FILE X Y W H: like shot, but gives a slow repaint a few seconds
+# to bring red text into the rectangle. The caller checks what it got.
+shot_red() {
+  for _ in $(seq 30); do
+    shot "$@"
+    [ "$(red_count "$1")" != 0 ] && return 0
+    sleep 0.1
+  done
+}
+
 # red_mask FILE: the image with red pixels white and all others black.
 red_mask() {
   convert "$1" -alpha off -fuzz 25% -fill black +opaque red -fill white -opaque red "${@:2}"
