@@ -31,7 +31,7 @@ bool ParseNumber(const std::string& word, std::uint32_t* value) {
 }
 
 // Pads the data so that the record the read hands out has the given size.
-bool PadToReadSize(std::uint32_t size, evt::RecordSpec* record) {
+bool PadToReadSize(std::uint32_t size, evt::RecordFields* record) {
   const std::uint32_t names = evt::RoundUp4(static_cast<std::uint32_t>(
       evt::kRecordHeaderSize + record->source.size() + 1 + record->computer.size() + 1));
   if (size % 4 != 0 || size < names + 4) return false;
@@ -41,7 +41,7 @@ bool PadToReadSize(std::uint32_t size, evt::RecordSpec* record) {
 
 }  // namespace
 
-bool ParseRecords(const std::string& lines, std::vector<evt::RecordSpec>* records,
+bool ParseRecords(const std::string& lines, std::vector<evt::RecordFields>* records,
                   std::string* error) {
   std::istringstream input(lines);
   std::string line;
@@ -51,7 +51,7 @@ bool ParseRecords(const std::string& lines, std::vector<evt::RecordSpec>* record
     std::istringstream words(line);
     std::string number, time, type, event_id, source, size;
     if (!(words >> number)) continue;  // blank line
-    evt::RecordSpec record;
+    evt::RecordFields record;
     record.computer = "PC1";
     words >> time >> type >> event_id >> source >> size;
     const bool ok = ParseNumber(number, &record.number) &&
@@ -70,9 +70,9 @@ bool ParseRecords(const std::string& lines, std::vector<evt::RecordSpec>* record
   return true;
 }
 
-evt::ImageLayout WrappedLayout(const std::vector<evt::RecordSpec>& records) {
+evt::ImageLayout WrappedLayout(const std::vector<evt::RecordFields>& records) {
   std::uint32_t body = 0;
-  for (const evt::RecordSpec& record : records) {
+  for (const evt::RecordFields& record : records) {
     body += static_cast<std::uint32_t>(evt::EncodeRecord(record).size());
   }
   constexpr std::uint32_t kWastedSpace = 64;
@@ -94,7 +94,7 @@ bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes
 }
 
 bool WriteFixtureLog(const std::string& path, const std::string& lines, bool wrapped) {
-  std::vector<evt::RecordSpec> records;
+  std::vector<evt::RecordFields> records;
   std::string error;
   if (!ParseRecords(lines, &records, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());

@@ -52,10 +52,10 @@ void* g_heap_blocks[64];
 void ParseRules() {
   if (g_parsed) return;
   g_parsed = true;
-  const char* spec = std::getenv("UPTIME_FAULTS");
-  if (spec == nullptr) return;
+  const char* rules = std::getenv("UPTIME_FAULTS");
+  if (rules == nullptr) return;
   char text[512];
-  std::snprintf(text, sizeof text, "%s", spec);
+  std::snprintf(text, sizeof text, "%s", rules);
   char* saved = nullptr;
   for (char* item = strtok_r(text, ",", &saved); item != nullptr; item = strtok_r(nullptr, ",", &saved)) {
     char* equals = std::strchr(item, '=');

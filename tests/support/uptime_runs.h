@@ -20,6 +20,17 @@ struct UptimeRun {
   bool fixed_clock = true;
 };
 
+// A run of the program with the fault layer, writing down what it takes.
+inline UptimeRun WithLedger(const std::string& ledger, const std::string& eventlog_dir,
+                            const std::string& faults = "") {
+  UptimeRun run;
+  run.program = UPTIME_FAULTS_EXE;
+  run.ledger = ledger;
+  run.eventlog_dir = eventlog_dir;
+  run.faults = faults;
+  return run;
+}
+
 inline ProgramResult RunUptime(const UptimeRun& run, const std::vector<std::string>& arguments) {
   std::map<std::string, std::string> environment = {
       {"LANG", run.lang}, {"EVENTLOG_DIR", run.eventlog_dir}, {"UPTIME_FAULTS", run.faults},

@@ -74,10 +74,7 @@ TEST(BootSearch, WalksBackToTheNewestBootRecord) {
     SavedLogDir logs;
     logs.Add("PC1", c.records, c.wrapped);
     Ledger ledger;
-    UptimeRun run;
-    run.program = UPTIME_FAULTS_EXE;
-    run.eventlog_dir = logs.path();
-    run.ledger = ledger.path();
+    UptimeRun run = WithLedger(ledger.path(), logs.path());
     const ProgramResult result = RunUptime(run, {"/s", "PC1"});
     EXPECT_EQ(result.out, c.out) << c.name;
     EXPECT_EQ(result.status, c.status) << c.name;
@@ -90,10 +87,7 @@ TEST(BootSearch, TheCursorComesFromTheNewestRecordAndThenCountsDown) {
   SavedLogDir logs;
   logs.Add("PC1", "7 " + kBoot + " info 6009 EventLog\n8 " + kLater + " info 1 Srv\n9 " + kLater + " info 2 Srv\n");
   Ledger ledger;
-  UptimeRun run;
-  run.program = UPTIME_FAULTS_EXE;
-  run.eventlog_dir = logs.path();
-  run.ledger = ledger.path();
+  const UptimeRun run = WithLedger(ledger.path(), logs.path());
   ASSERT_EQ(RunUptime(run, {"/s", "pc1"}).out, kFound);  // the file name matches in any case
   std::vector<std::string> reads;
   for (const std::string& line : ledger.Lines()) {
@@ -134,10 +128,7 @@ TEST(BootSearch, UnreachableAndDamagedLogsAreReported) {
   };
   for (const auto& c : cases) {
     Ledger ledger;
-    UptimeRun run;
-    run.program = UPTIME_FAULTS_EXE;
-    run.eventlog_dir = logs.path();
-    run.ledger = ledger.path();
+    UptimeRun run = WithLedger(ledger.path(), logs.path());
     run.lang = c.lang;
     const ProgramResult result = RunUptime(run, {"/s", c.computer});
     EXPECT_EQ(result.out, c.out) << c.computer;
@@ -180,11 +171,7 @@ TEST(BootSearch, EachFailureReleasesWhatItTookInReverseOrder) {
   };
   for (const auto& c : cases) {
     Ledger ledger;
-    UptimeRun run;
-    run.program = UPTIME_FAULTS_EXE;
-    run.eventlog_dir = logs.path();
-    run.ledger = ledger.path();
-    run.faults = c.faults;
+    const UptimeRun run = WithLedger(ledger.path(), logs.path(), c.faults);
     const ProgramResult result = RunUptime(run, c.arguments);
     EXPECT_EQ(result.out, c.out) << c.faults;
     EXPECT_EQ(result.status, 255) << c.faults;

@@ -87,7 +87,7 @@ TEST_F(EventLogTest, AReadDeliversWholeRecordsAsManyAsFitAndGoesOnFromThere) {
 }
 
 TEST_F(EventLogTest, RecordsComeInTheAnsiLayout) {
-  evt::RecordSpec record;
+  evt::RecordFields record;
   record.number = 5;
   record.time_generated = 1000;
   record.time_written = 1001;

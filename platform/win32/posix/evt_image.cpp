@@ -36,7 +36,7 @@ std::vector<unsigned char> EncodeEofRecord(std::uint32_t begin, std::uint32_t en
 
 }  // namespace
 
-std::vector<unsigned char> EncodeRecord(const RecordSpec& record) {
+std::vector<unsigned char> EncodeRecord(const RecordFields& record) {
   std::vector<unsigned char> out(kRecordHeaderSize, 0);
   AppendUtf16(out, record.source);
   AppendUtf16(out, record.computer);
@@ -69,10 +69,10 @@ std::vector<unsigned char> EncodeRecord(const RecordSpec& record) {
   return out;
 }
 
-std::vector<unsigned char> BuildImage(const std::vector<RecordSpec>& records,
+std::vector<unsigned char> BuildImage(const std::vector<RecordFields>& records,
                                       const ImageLayout& layout) {
   std::vector<unsigned char> body;
-  for (const RecordSpec& record : records) {
+  for (const RecordFields& record : records) {
     const std::vector<unsigned char> encoded = EncodeRecord(record);
     body.insert(body.end(), encoded.begin(), encoded.end());
   }

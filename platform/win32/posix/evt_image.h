@@ -9,7 +9,7 @@
 
 namespace evt {
 
-struct RecordSpec {
+struct RecordFields {
   std::uint32_t number = 0;
   std::uint32_t time_generated = 0;
   std::uint32_t time_written = 0;
@@ -33,12 +33,12 @@ struct ImageLayout {
 };
 
 // The bytes of one record as the file stores it.
-std::vector<unsigned char> EncodeRecord(const RecordSpec& record);
+std::vector<unsigned char> EncodeRecord(const RecordFields& record);
 
 // A whole log file; the header's record numbers follow from the first and
 // last record. Returns an empty vector when the records do not fit the
 // layout's file size.
-std::vector<unsigned char> BuildImage(const std::vector<RecordSpec>& records,
+std::vector<unsigned char> BuildImage(const std::vector<RecordFields>& records,
                                       const ImageLayout& layout = {});
 
 }  // namespace evt

@@ -41,7 +41,7 @@ DWORD BuildLocalSystemLog(std::vector<unsigned char>* image) {
   struct utsname names {};
   uname(&names);
 
-  evt::RecordSpec version;
+  evt::RecordFields version;
   version.number = 1;
   version.time_generated = version.time_written = boot_time;
   version.event_id = kEventLogVersionRecorded;
@@ -50,7 +50,7 @@ DWORD BuildLocalSystemLog(std::vector<unsigned char>* image) {
   version.computer = host;
   version.strings = {names.sysname, names.release, names.version, names.machine};
 
-  evt::RecordSpec started = version;
+  evt::RecordFields started = version;
   started.number = 2;
   started.event_id = kEventLogServiceStarted;
   started.strings.clear();
