@@ -129,16 +129,16 @@ constexpr unsigned short kGermanLanguages[] = {0x0407, 0x0807, 0x0C07, 0x1007, 0
 
 MessageCatalogue g_catalogue = {kEnglish};
 
-}  // namespace
-
-const char* const MsgGetVersionExError = "GetVersionEx error: %s";
-
 bool IsGermanLanguage(unsigned short language_id) {
   for (unsigned short german : kGermanLanguages) {
     if (language_id == german) return true;
   }
   return false;
 }
+
+}  // namespace
+
+const char* const MsgGetVersionExError = "GetVersionEx error: %s";
 
 void SelectMessages() {
   g_catalogue.texts = IsGermanLanguage(GetUserDefaultLangID()) ? kGerman : kEnglish;

@@ -31,7 +31,4 @@ void SelectMessages();
 // The chosen text; English until SelectMessages has run.
 const char* Message(MessageId id);
 
-// True for the five German language identifiers.
-bool IsGermanLanguage(unsigned short language_id);
-
 #endif

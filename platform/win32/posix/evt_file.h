@@ -20,7 +20,6 @@ class LogReader {
   // ERROR_EVENTLOG_FILE_CORRUPT. The bytes must outlive the reader.
   DWORD Open(const unsigned char* image, std::size_t size);
 
-  bool Empty() const { return count_ == 0; }
   std::uint32_t OldestNumber() const { return oldest_.number; }
   std::uint32_t NewestNumber() const { return newest_.number; }
   bool Holds(std::uint32_t number) const;
