@@ -34,7 +34,11 @@ void ReadBoth(int out_fd, int err_fd, std::string* out, std::string* err) {
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::map<std::string, std::string>& environment) {
   std::map<std::string, std::string> variables;
-  if (const char* path = std::getenv("PATH")) variables["PATH"] = path;
+  // The sanitizers' settings travel with PATH: a program built with them
+  // reads them, and finds its faults the same way the test itself does.
+  for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) variables[name] = value;
+  }
   for (const auto& [name, value] : environment) {
     if (value.empty()) {
       variables.erase(name);

@@ -12,8 +12,8 @@ struct ProgramResult {
   int status = -1;  // exit status, or -1 when it did not exit normally
 };
 
-// The environment starts empty but for PATH, plus the given variables; an
-// empty value removes a variable.
+// The environment starts empty but for PATH and the sanitizers' settings,
+// plus the given variables; an empty value removes a variable.
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::map<std::string, std::string>& environment = {});
 
