@@ -150,37 +150,6 @@ TEST(BootSearch, GermanReportOfAFailedSearch) {
   EXPECT_EQ(result.status, 255);
 }
 
-// Every call that can fail, failed in turn: the right message or none,
-// status -1, and everything taken given back, the latest first.
-TEST(BootSearch, EachFailureReleasesWhatItTookInReverseOrder) {
-  SavedLogDir logs;
-  logs.Add("PC1", "1 " + kBoot + " info 6009 EventLog\n2 " + kLater + " info 7000 Srv\n");
-  const struct {
-    const char* faults;
-    std::vector<std::string> arguments;
-    std::string out;
-  } cases[] = {
-      {"OpenEventLogA=fail:5", {"/s", "PC1"}, "OpenEventLog error: Access is denied.\n"},
-      {"OpenEventLogA=fail:5,FormatMessageA=fail:317", {"/s", "PC1"}, ""},
-      {"malloc#1=fail", {"/s", "PC1"}, "malloc error: Not enough storage is available to process this command.\n"},
-      {"ReadEventLogA#1=fail:6", {"/s", "PC1"}, NotFound("The handle is invalid.\n", 0)},
-      {"ReadEventLogA#2=fail:1500", {"/s", "PC1"}, NotFound("The event log file is corrupted.\n", 0)},
-      {"ReadEventLogA#2=fail:1500,FormatMessageA=fail:8", {"/s", "PC1"}, ""},
-      {"malloc#2=fail", {"/f", "%H", "/s", "PC1"},
-       "malloc error: Not enough storage is available to process this command.\n"},
-  };
-  for (const auto& c : cases) {
-    Ledger ledger;
-    const UptimeRun run = WithLedger(ledger.path(), logs.path(), c.faults);
-    const ProgramResult result = RunUptime(run, c.arguments);
-    EXPECT_EQ(result.out, c.out) << c.faults;
-    EXPECT_EQ(result.status, 255) << c.faults;
-    EXPECT_EQ(ledger.Unbalanced(), "") << c.faults;
-    const bool opened = ledger.Count("OpenEventLogA 0x") == 1;
-    EXPECT_EQ(ledger.Count("CloseEventLog"), opened ? 1 : 0) << c.faults;
-  }
-}
-
 double ProcUptime() {
   std::ifstream file("/proc/uptime");
   double seconds = -1;

@@ -1,12 +1,11 @@
-// The run before the search: the version query and the platform check,
-// with the platform made to fail or to report another family.
+// The run before the search: the platform check, with the platform made to
+// report another family. A failing version query is in the fault table.
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
-#include "ledger.h"
 #include "uptime_runs.h"
 
 namespace {
@@ -17,29 +16,6 @@ UptimeRun WithFaults(const std::string& faults, const std::string& lang = "en_US
   run.faults = faults;
   run.lang = lang;
   return run;
-}
-
-TEST(RunSequence, AFailedVersionQueryPrintsTheSystemTextOrNothing) {
-  const struct {
-    const char* faults;
-    const char* lang;
-    const char* out;
-  } cases[] = {
-      {"GetVersionExA=fail:87", "en_US.UTF-8", "GetVersionEx error: The parameter is incorrect.\n"},
-      {"GetVersionExA=fail:122", "de_DE.UTF-8",
-       "GetVersionEx error: Der an einen Systemaufruf \x81" "bergebene Datenbereich ist zu klein.\n"},
-      {"GetVersionExA=fail:99999", "en_US.UTF-8", ""},  // no system text: nothing to say
-      {"GetVersionExA=fail:87,FormatMessageA=fail:8", "en_US.UTF-8", ""},
-  };
-  for (const auto& c : cases) {
-    Ledger ledger;
-    UptimeRun run = WithFaults(c.faults, c.lang);
-    run.ledger = ledger.path();
-    const ProgramResult result = RunUptime(run, {"/?"});
-    EXPECT_EQ(result.out, c.out) << c.faults;
-    EXPECT_EQ(result.status, 255) << c.faults;
-    EXPECT_EQ(ledger.Unbalanced(), "") << c.faults;
-  }
 }
 
 TEST(RunSequence, OutsideTheNtFamilyEveryCommandLineGetsTheSameRefusal) {
