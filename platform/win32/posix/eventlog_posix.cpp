@@ -16,6 +16,7 @@
 #include <windows.h>
 
 #include "evt_file.h"
+#include "converted_records.h"
 #include "local_log_posix.h"
 #include "saved_logs.h"
 
@@ -31,6 +32,7 @@ struct EventLog {
   evt::LogReader reader;
   bool positioned = false;
   DWORD next_record = 0;  // where a sequential read goes on
+  evt::ConvertedRecords converted;
 
   ~EventLog() {
     if (mapping != MAP_FAILED) munmap(mapping, mapping_size);
@@ -83,6 +85,34 @@ DWORD LoadLog(const std::string& computer, EventLog* log) {
   const DWORD error = MapFile(path, log);
   if (error != ERROR_SUCCESS) return error;
   return log->reader.Open(static_cast<const unsigned char*>(log->mapping), log->mapping_size);
+}
+
+// Fills out with whole records, as many as fit, from `number` on. Returns
+// ERROR_SUCCESS with the next record's number in *number, or the error of
+// the first record (with the size it needs in *needed).
+DWORD FillRecords(EventLog* log, bool backwards, DWORD* number, unsigned char* out, DWORD capacity,
+                  DWORD* used, DWORD* needed) {
+  log->converted.StartAt(*number, backwards);
+  bool full = false;
+  std::uint32_t count = log->converted.CopyOut(out, capacity, used, &full);
+  DWORD next = backwards ? *number - count : *number + count;
+  // When the first record does not fit, the read below reports its size.
+  while (!(full && count != 0) && log->reader.Holds(next)) {
+    std::uint32_t length = 0;
+    const DWORD result = log->reader.ReadAnsi(next, out + *used, capacity - *used, &length);
+    if (result != ERROR_SUCCESS) {
+      if (*used != 0) break;  // the records so far are delivered; the next read meets the fault
+      if (result == ERROR_INSUFFICIENT_BUFFER) *needed = length;
+      return result;
+    }
+    if (*used == 0) log->reader.KeepAnchor();
+    if (count == log->converted.Count()) log->converted.Append(out + *used, length);
+    *used += length;
+    ++count;
+    next = backwards ? next - 1 : next + 1;
+  }
+  *number = next;
+  return ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -146,21 +176,12 @@ extern "C" BOOL WINAPI ReadEventLogA(HANDLE hEventLog, DWORD dwReadFlags, DWORD 
     return FALSE;
   }
 
-  // Whole records, as many as fit, from the one asked for onwards.
-  auto* out = static_cast<unsigned char*>(lpBuffer);
   DWORD used = 0;
-  while (log->reader.Holds(number)) {
-    std::uint32_t length = 0;
-    const DWORD result = log->reader.ReadAnsi(number, out + used, nNumberOfBytesToRead - used, &length);
-    if (result != ERROR_SUCCESS) {
-      if (used != 0) break;  // the records so far are delivered; the next read meets the fault
-      if (result == ERROR_INSUFFICIENT_BUFFER) *pnMinNumberOfBytesNeeded = length;
-      SetLastError(result);
-      return FALSE;
-    }
-    if (used == 0) log->reader.KeepAnchor();
-    used += length;
-    number = backwards ? number - 1 : number + 1;
+  const DWORD result = FillRecords(log, backwards, &number, static_cast<unsigned char*>(lpBuffer),
+                                   nNumberOfBytesToRead, &used, pnMinNumberOfBytesNeeded);
+  if (result != ERROR_SUCCESS) {
+    SetLastError(result);
+    return FALSE;
   }
   log->positioned = true;
   log->next_record = number;
