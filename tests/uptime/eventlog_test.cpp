@@ -142,6 +142,49 @@ TEST_F(EventLogTest, AWrappedLogReadsLikeTheSameRecordsInARow) {
   EXPECT_EQ(straight, wrapped);
 }
 
+// Reads hand out records converted by earlier reads; whatever came before,
+// a read must give exactly what it gives on a handle of its own.
+TEST_F(EventLogTest, AReadGivesTheSameWhateverTheReadsBeforeIt) {
+  ASSERT_NE(Open("1 100 info 1 A 100\n2 200 info 2 B 76\n3 300 info 3 C 2000\n4 400 info 4 D 92\n"
+                 "5 500 info 5 E 100\n6 600 info 6 F 80\n7 700 info 7 G 120\n8 800 info 8 H 76\n",
+                 true),
+            nullptr);
+  constexpr DWORD kSeekForwards = EVENTLOG_SEEK_READ | EVENTLOG_FORWARDS_READ;
+  const struct {
+    DWORD flags;
+    DWORD number;
+    DWORD size;
+  } reads[] = {
+      {kSeekBackwards, 8, 250},  {kSeekBackwards, 7, 250},  {kSeekBackwards, 6, 250},
+      {kSeekBackwards, 5, 250},  {kSeekBackwards, 4, 250},  {kSeekBackwards, 3, 250},
+      {kSeekBackwards, 3, 2000}, {kSeekBackwards, 3, 4096}, {kSeekBackwards, 2, 100},
+      {kSeekBackwards, 2, 75},   {kSeekBackwards, 1, 1024}, {kSeekForwards, 1, 300},
+      {kSeekForwards, 2, 300},   {kSeekForwards, 4, 100},   {kSeekForwards, 5, 4096},
+      {kSeekBackwards, 8, 4096}, {kSeekBackwards, 7, 180},  {kSeekBackwards, 6, 4096},
+      {kSeekBackwards, 9, 1024}, {kSeekBackwards, 6, 80},   {kSeekForwards, 7, 1024},
+  };
+  HANDLE walking = log_;
+  for (const auto& r : reads) {
+    unsigned char alone[4096] = {};
+    DWORD alone_read = 0, alone_needed = 0;
+    HANDLE fresh = OpenEventLogA("PC1", "System");
+    ASSERT_NE(fresh, nullptr);
+    const BOOL alone_ok = ReadEventLogA(fresh, r.flags, r.number, alone, r.size, &alone_read, &alone_needed);
+    const DWORD alone_error = alone_ok ? 0 : GetLastError();
+    CloseEventLog(fresh);
+
+    SCOPED_TRACE(::testing::Message() << "read at " << r.number << " into " << r.size);
+    const BOOL ok = ReadEventLogA(walking, r.flags, r.number, buffer_, r.size, &read_, &needed_);
+    EXPECT_EQ(ok, alone_ok);
+    if (!ok) {
+      EXPECT_EQ(GetLastError(), alone_error);
+    }
+    EXPECT_EQ(needed_, alone_needed);
+    ASSERT_EQ(read_, alone_read);
+    EXPECT_EQ(std::memcmp(buffer_, alone, read_), 0);
+  }
+}
+
 TEST_F(EventLogTest, OnlyPlainComputerNamesReachASavedLog) {
   logs_.Add("PC1", "1 100 info 6009 EventLog\n");
   logs_.Add(".hidden", "1 100 info 6009 EventLog\n");

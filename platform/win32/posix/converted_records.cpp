@@ -19,30 +19,42 @@ void ConvertedRecords::StartAt(std::uint32_t number, bool backwards) {
     backwards_ = backwards;
     first_ = number;
     count_ = 0;
-    begin_ = 0;
-    bytes_.clear();
+    begin_ = end_ = 0;
     return;
   }
   for (std::uint32_t i = 0; i < skip; ++i) begin_ += Load32(bytes_.data() + begin_);
   first_ = number;
   count_ -= skip;
-  if (begin_ >= kCompactAfter && begin_ >= bytes_.size() - begin_) {
-    bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(begin_));
+}
+
+unsigned char* ConvertedRecords::Room(std::uint32_t size) {
+  if (begin_ >= kCompactAfter && begin_ >= end_ - begin_) {
+    std::memmove(bytes_.data(), bytes_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
     begin_ = 0;
   }
+  if (bytes_.size() - end_ < size) bytes_.resize(end_ + size);
+  return bytes_.data() + end_;
+}
+
+void ConvertedRecords::Add(std::uint32_t length) {
+  last_size_ = length;
+  end_ += length;
+  ++count_;
 }
 
 std::uint32_t ConvertedRecords::CopyOut(unsigned char* out, std::uint32_t capacity,
-                                        std::uint32_t* used, bool* full) const {
+                                        std::uint32_t* used) const {
   std::size_t end = begin_;
   std::uint32_t copied = 0;
-  *full = false;
+  // A walk holds a bufferful and one record more; count none of them.
+  if (count_ != 0 && Size() > capacity && Size() - last_size_ <= capacity) {
+    end = end_ - last_size_;
+    copied = count_ - 1;
+  }
   for (; copied < count_; ++copied) {
     const std::uint32_t length = Load32(bytes_.data() + end);
-    if (end - begin_ + length > capacity) {
-      *full = true;
-      break;
-    }
+    if (end - begin_ + length > capacity) break;
     end += length;
   }
   if (end != begin_) std::memcpy(out, bytes_.data() + begin_, end - begin_);
@@ -50,9 +62,6 @@ std::uint32_t ConvertedRecords::CopyOut(unsigned char* out, std::uint32_t capaci
   return copied;
 }
 
-void ConvertedRecords::Append(const unsigned char* record, std::uint32_t length) {
-  bytes_.insert(bytes_.end(), record, record + length);
-  ++count_;
-}
+std::uint32_t ConvertedRecords::FirstSize() const { return Load32(bytes_.data() + begin_); }
 
 }  // namespace evt

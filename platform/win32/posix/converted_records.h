@@ -18,21 +18,30 @@ class ConvertedRecords {
   // it is not held in that direction, starts over empty at `number`.
   void StartAt(std::uint32_t number, bool backwards);
 
-  // Copies the whole records from the first on that fit in capacity; returns
-  // how many, with their size in *used. *full tells that one did not fit.
-  std::uint32_t CopyOut(unsigned char* out, std::uint32_t capacity, std::uint32_t* used,
-                        bool* full) const;
-
-  // Adds the record that follows the last one held.
-  void Append(const unsigned char* record, std::uint32_t length);
-
+  // The number of the record that would follow the last one held.
+  std::uint32_t NextNumber() const { return backwards_ ? first_ - count_ : first_ + count_; }
   std::uint32_t Count() const { return count_; }
+  std::size_t Size() const { return end_ - begin_; }
+
+  // Room for a record of up to `size` bytes after the last one held; Add
+  // then takes the `length` bytes written there as the next record.
+  unsigned char* Room(std::uint32_t size);
+  void Add(std::uint32_t length);
+
+  // Copies the whole records from the first on that fit in capacity; returns
+  // how many, with their size in *used.
+  std::uint32_t CopyOut(unsigned char* out, std::uint32_t capacity, std::uint32_t* used) const;
+
+  // The size of the first record held (there must be one).
+  std::uint32_t FirstSize() const;
 
  private:
   bool backwards_ = true;
   std::uint32_t first_ = 0;
   std::uint32_t count_ = 0;
-  std::size_t begin_ = 0;  // where the first record starts in bytes_
+  std::size_t begin_ = 0;  // the held records are bytes_[begin_, end_)
+  std::size_t end_ = 0;
+  std::uint32_t last_size_ = 0;  // of the last record held
   std::vector<unsigned char> bytes_;
 };
 

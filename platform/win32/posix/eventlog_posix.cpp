@@ -92,26 +92,29 @@ DWORD LoadLog(const std::string& computer, EventLog* log) {
 // the first record (with the size it needs in *needed).
 DWORD FillRecords(EventLog* log, bool backwards, DWORD* number, unsigned char* out, DWORD capacity,
                   DWORD* used, DWORD* needed) {
-  log->converted.StartAt(*number, backwards);
-  bool full = false;
-  std::uint32_t count = log->converted.CopyOut(out, capacity, used, &full);
-  DWORD next = backwards ? *number - count : *number + count;
-  // When the first record does not fit, the read below reports its size.
-  while (!(full && count != 0) && log->reader.Holds(next)) {
+  evt::ConvertedRecords& held = log->converted;
+  held.StartAt(*number, backwards);
+  // Convert until a record no longer fits: that one is the next read's.
+  while (held.Size() < capacity && log->reader.Holds(held.NextNumber())) {
+    std::uint32_t room = capacity;
     std::uint32_t length = 0;
-    const DWORD result = log->reader.ReadAnsi(next, out + *used, capacity - *used, &length);
+    DWORD result = log->reader.ReadAnsi(held.NextNumber(), held.Room(room), room, &length);
+    if (result == ERROR_INSUFFICIENT_BUFFER) {
+      room = length;
+      result = log->reader.ReadAnsi(held.NextNumber(), held.Room(room), room, &length);
+    }
     if (result != ERROR_SUCCESS) {
-      if (*used != 0) break;  // the records so far are delivered; the next read meets the fault
-      if (result == ERROR_INSUFFICIENT_BUFFER) *needed = length;
+      if (held.Count() != 0) break;  // the records so far are delivered; the next read meets the fault
       return result;
     }
-    if (*used == 0) log->reader.KeepAnchor();
-    if (count == log->converted.Count()) log->converted.Append(out + *used, length);
-    *used += length;
-    ++count;
-    next = backwards ? next - 1 : next + 1;
+    held.Add(length);
   }
-  *number = next;
+  const std::uint32_t count = held.CopyOut(out, capacity, used);
+  if (count == 0) {
+    *needed = held.FirstSize();
+    return ERROR_INSUFFICIENT_BUFFER;
+  }
+  *number = backwards ? *number - count : *number + count;
   return ERROR_SUCCESS;
 }
 

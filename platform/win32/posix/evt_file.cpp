@@ -12,39 +12,61 @@ namespace {
 // A NUL-terminated UTF-16 string inside a record.
 struct Utf16Run {
   std::uint32_t offset = 0;
-  std::uint32_t units = 0;  // without the NUL
+  std::uint32_t units = 0;        // without the NUL
+  std::uint32_t ansi_size = 0;    // its ANSI form with the NUL
 };
 
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Finds the string that starts at begin and measures its ANSI form, where a
+// surrogate pair becomes one character.
 bool FindUtf16String(const unsigned char* record, std::uint32_t begin, std::uint32_t end,
                      Utf16Run* run) {
-  for (std::uint32_t at = begin; at + 2 <= end; at += 2) {
-    if (Load16(record + at) == 0) {
-      *run = {begin, (at - begin) / 2};
-      return true;
+  std::uint32_t at = begin;
+  char16_t highest = 0;
+  for (; at + 2 <= end; at += 2) {
+    const char16_t unit = Load16(record + at);
+    if (unit == 0) break;
+    highest = unit > highest ? unit : highest;
+  }
+  if (at + 2 > end) return false;
+  const std::uint32_t units = (at - begin) / 2;
+  std::uint32_t pairs = 0;
+  if (highest >= 0xDC00) {
+    for (std::uint32_t i = 0; i + 1 < units; ++i) {
+      if (IsHighSurrogate(Load16(record + begin + 2 * i)) &&
+          IsLowSurrogate(Load16(record + begin + 2 * i + 2))) {
+        ++pairs;
+        ++i;
+      }
     }
   }
-  return false;
+  *run = {begin, units, units - pairs + 1};
+  return true;
 }
 
 bool InRange(std::uint32_t offset, std::uint32_t length, std::uint32_t begin, std::uint32_t end) {
   return offset >= begin && offset <= end && length <= end - offset;
 }
 
-// Writes (when out is not null) the ANSI form of a UTF-16 run with its NUL;
-// returns its size in bytes. A surrogate pair becomes one '?'.
-std::uint32_t ConvertRun(const unsigned char* record, const Utf16Run& run, unsigned char* out) {
-  std::uint32_t written = 0;
-  for (std::uint32_t i = 0; i < run.units; ++i) {
-    const char16_t unit = Load16(record + run.offset + 2 * i);
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < run.units) {
-      const char16_t next = Load16(record + run.offset + 2 * (i + 1));
-      if (next >= 0xDC00 && next <= 0xDFFF) ++i;
+// Writes the ANSI form of the string at *units with its NUL, a surrogate
+// pair as one character, and moves *units past the NUL; returns the end of
+// what it wrote. The string was found whole before.
+unsigned char* ConvertString(const unsigned char** units, unsigned char* out) {
+  const unsigned char* at = *units;
+  for (;; at += 2) {
+    const char16_t unit = Load16(at);
+    if (unit < 0x80) {
+      *out++ = static_cast<unsigned char>(unit);
+      if (unit == 0) break;
+      continue;
     }
-    if (out != nullptr) out[written] = Utf16UnitToAnsi(unit);
-    ++written;
+    if (IsHighSurrogate(unit) && IsLowSurrogate(Load16(at + 2))) at += 2;
+    *out++ = Utf16UnitToAnsi(unit);
   }
-  if (out != nullptr) out[written] = 0;
-  return written + 1;
+  *units = at + 2;
+  return out;
 }
 
 }  // namespace
@@ -86,7 +108,7 @@ DWORD LogReader::Open(const unsigned char* image, std::size_t size) {
     count_ = 0;
     return ERROR_EVENTLOG_FILE_CORRUPT;
   }
-  last_ = anchor_ = newest_;
+  last_ = newest_;
   return ERROR_SUCCESS;
 }
 
@@ -96,8 +118,19 @@ bool LogReader::Holds(std::uint32_t number) const {
 
 std::uint32_t LogReader::RingOffset(std::uint32_t offset, std::int64_t distance) const {
   const std::int64_t ring = size_ - kHeaderSize;
-  std::int64_t at = (static_cast<std::int64_t>(offset) - kHeaderSize + distance) % ring;
-  if (at < 0) at += ring;
+  std::int64_t at = static_cast<std::int64_t>(offset) - kHeaderSize + distance;
+  // Steps within the ring need no division; lengths read from a damaged
+  // file may be anything.
+  if (at >= ring) {
+    at -= ring;
+    if (at >= ring) at %= ring;
+  } else if (at < 0) {
+    at += ring;
+    if (at < 0) {
+      at %= ring;
+      if (at < 0) at += ring;
+    }
+  }
   return static_cast<std::uint32_t>(at + kHeaderSize);
 }
 
@@ -111,6 +144,15 @@ std::uint32_t LogReader::Word(std::uint32_t offset) const {
 bool LogReader::RecordAt(std::uint32_t offset, std::uint32_t number, Position* position) const {
   const std::uint32_t length = Word(offset);
   if (length < kRecordHeaderSize + 4 || length % 4 != 0 || length > size_ - kHeaderSize) return false;
+  if (offset + length <= size_) {  // most records do not run past the ring's end
+    const unsigned char* record = image_ + offset;
+    if (Load32(record + kRecordReserved) != kSignature || Load32(record + kRecordNumber) != number ||
+        Load32(record + length - 4) != length) {
+      return false;
+    }
+    *position = {number, offset, length};
+    return true;
+  }
   if (Word(RingOffset(offset, kRecordReserved)) != kSignature ||
       Word(RingOffset(offset, kRecordNumber)) != number ||
       Word(RingOffset(offset, length - 4)) != length) {
@@ -120,29 +162,31 @@ bool LogReader::RecordAt(std::uint32_t offset, std::uint32_t number, Position* p
   return true;
 }
 
+bool LogReader::Step(const Position& from, std::uint32_t toward, Position* next) const {
+  if (from.number < toward) return RecordAt(RingOffset(from.offset, from.length), from.number + 1, next);
+  const std::uint32_t previous_length = Word(RingOffset(from.offset, -4));
+  return RecordAt(RingOffset(from.offset, -static_cast<std::int64_t>(previous_length)),
+                  from.number - 1, next);
+}
+
 bool LogReader::Locate(std::uint32_t number, Position* position) {
   // Step from whichever known record is nearest; a walk one record at a
   // time therefore costs one step per read whatever the log's size.
+  if (number + 1 == last_.number || number == last_.number + 1) {
+    Position next;
+    if (!Step(last_, number, &next)) return false;
+    last_ = *position = next;
+    return true;
+  }
   Position from = last_;
   const auto distance = [number](const Position& p) {
     return number > p.number ? number - p.number : p.number - number;
   };
-  if (distance(anchor_) < distance(from)) from = anchor_;
   if (distance(oldest_) < distance(from)) from = oldest_;
   if (distance(newest_) < distance(from)) from = newest_;
 
   while (from.number != number) {
-    Position next;
-    if (from.number < number) {
-      if (!RecordAt(RingOffset(from.offset, from.length), from.number + 1, &next)) return false;
-    } else {
-      const std::uint32_t previous_length = Word(RingOffset(from.offset, -4));
-      if (!RecordAt(RingOffset(from.offset, -static_cast<std::int64_t>(previous_length)),
-                    from.number - 1, &next)) {
-        return false;
-      }
-    }
-    from = next;
+    if (!Step(from, number, &from)) return false;
   }
   last_ = from;
   *position = from;
@@ -183,40 +227,34 @@ DWORD LogReader::ReadAnsi(std::uint32_t number, unsigned char* out, std::uint32_
     return ERROR_EVENTLOG_FILE_CORRUPT;
   }
 
-  // First pass: find the strings and the size of the ANSI record.
+  // Measure first: nothing is written unless the whole record fits.
   std::uint32_t strings_size = 0;
   std::uint32_t at = string_offset;
   for (std::uint16_t i = 0; i < string_count; ++i) {
     Utf16Run run;
     if (!FindUtf16String(record, at, body_end, &run)) return ERROR_EVENTLOG_FILE_CORRUPT;
-    strings_size += ConvertRun(record, run, nullptr);
+    strings_size += run.ansi_size;
     at = run.offset + 2 * run.units + 2;
   }
-  const std::uint32_t names_end =
-      kRecordHeaderSize + ConvertRun(record, source, nullptr) + ConvertRun(record, computer, nullptr);
+  const std::uint32_t names_end = kRecordHeaderSize + source.ansi_size + computer.ansi_size;
   const std::uint32_t sid_at = RoundUp4(names_end);
   const std::uint32_t strings_at = sid_at + sid_length;
   const std::uint32_t data_at = strings_at + strings_size;
-  const std::uint32_t total = RoundUp4(data_at + data_length) + 4;
+  const std::uint32_t data_end = data_at + data_length;
+  const std::uint32_t total = RoundUp4(data_end) + 4;
   *length = total;
   if (total > capacity) return ERROR_INSUFFICIENT_BUFFER;
 
-  // Second pass: write it.
-  std::memset(out, 0, total);
   std::memcpy(out, record, kRecordHeaderSize);
-  std::uint32_t written = kRecordHeaderSize;
-  written += ConvertRun(record, source, out + written);
-  ConvertRun(record, computer, out + written);
+  const unsigned char* names = record + source.offset;  // the computer's name follows the source's
+  ConvertString(&names, ConvertString(&names, out + kRecordHeaderSize));
+  std::memset(out + names_end, 0, sid_at - names_end);
   if (sid_length != 0) std::memcpy(out + sid_at, record + sid_offset, sid_length);
-  written = strings_at;
-  at = string_offset;
-  for (std::uint16_t i = 0; i < string_count; ++i) {
-    Utf16Run run;
-    FindUtf16String(record, at, body_end, &run);
-    written += ConvertRun(record, run, out + written);
-    at = run.offset + 2 * run.units + 2;
-  }
+  const unsigned char* strings = record + string_offset;
+  unsigned char* written = out + strings_at;
+  for (std::uint16_t i = 0; i < string_count; ++i) written = ConvertString(&strings, written);
   if (data_length != 0) std::memcpy(out + data_at, record + data_offset, data_length);
+  std::memset(out + data_end, 0, total - 4 - data_end);
   Store32(out + kRecordLength, total);
   Store32(out + kRecordStringOffset, strings_at);
   Store32(out + kRecordSidOffset, sid_at);

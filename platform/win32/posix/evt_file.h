@@ -31,11 +31,6 @@ class LogReader {
   DWORD ReadAnsi(std::uint32_t number, unsigned char* out, std::uint32_t capacity,
                  std::uint32_t* length);
 
-  // Keeps the record found last as a place to step from later, so that a
-  // read that fills its buffer with further records does not carry the
-  // next read's starting point away.
-  void KeepAnchor() { anchor_ = last_; }
-
  private:
   struct Position {
     std::uint32_t number = 1;
@@ -46,6 +41,8 @@ class LogReader {
   std::uint32_t RingOffset(std::uint32_t offset, std::int64_t distance) const;
   std::uint32_t Word(std::uint32_t offset) const;
   bool RecordAt(std::uint32_t offset, std::uint32_t number, Position* position) const;
+  // Finds the record next to `from` in the direction of record `toward`.
+  bool Step(const Position& from, std::uint32_t toward, Position* next) const;
   bool Locate(std::uint32_t number, Position* position);
   const unsigned char* RecordBytes(const Position& position);
 
@@ -55,7 +52,6 @@ class LogReader {
   Position oldest_{1, 0, 0};
   Position newest_{0, 0, 0};
   Position last_{1, 0, 0};  // the record found most recently; walks step from it
-  Position anchor_{1, 0, 0};
   std::vector<unsigned char> split_record_;  // a record that runs past the ring's end, joined
 };
 
