@@ -1,0 +1,81 @@
+/* map_watch DELAY_MS PROGRAM [ARGS...]
+ * Starts PROGRAM on $DISPLAY and prints, on one line, the milliseconds from
+ * the start to the first window that appears on the screen (the MapNotify of
+ * a top-level window or its frame, seen on the root window) and the peak
+ * resident memory of PROGRAM in KiB. DELAY_MS after the map, PROGRAM is
+ * ended with SIGTERM. Waiting for the X event itself times the map exactly;
+ * polling tools look only every so often. */
+#include <X11/Xlib.h>
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+static double NowMs(void) {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+int main(int argc, char* argv[]) {
+  if (argc < 3) {
+    fprintf(stderr, "usage: map_watch DELAY_MS PROGRAM [ARGS...]\n");
+    return 2;
+  }
+  const int delay_ms = atoi(argv[1]);
+  Display* display = XOpenDisplay(NULL);
+  if (display == NULL) {
+    fprintf(stderr, "map_watch: cannot open display\n");
+    return 2;
+  }
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  XSync(display, True);
+
+  const double start = NowMs();
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ConnectionNumber(display));
+    execvp(argv[2], argv + 2);
+    _exit(127);
+  }
+  if (child < 0) return 2;
+
+  double mapped = -1;
+  const int fd = ConnectionNumber(display);
+  while (mapped < 0 && NowMs() - start < 10000) {
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == MapNotify && mapped < 0) mapped = NowMs() - start;
+    }
+    if (mapped >= 0) break;
+    struct pollfd ready = {fd, POLLIN, 0};
+    poll(&ready, 1, 100);
+    int status;
+    if (waitpid(child, &status, WNOHANG) == child) {
+      fprintf(stderr, "map_watch: %s ended before a window appeared\n", argv[2]);
+      return 1;
+    }
+  }
+  if (mapped < 0) {
+    fprintf(stderr, "map_watch: no window within 10 s\n");
+    kill(child, SIGKILL);
+    waitpid(child, NULL, 0);
+    return 1;
+  }
+  usleep((useconds_t)delay_ms * 1000u);
+  kill(child, SIGTERM);
+  int status;
+  struct rusage usage;
+  while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  printf("%.2f %ld\n", mapped, usage.ru_maxrss);
+  XCloseDisplay(display);
+  return 0;
+}
