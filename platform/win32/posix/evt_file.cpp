@@ -9,64 +9,50 @@
 namespace evt {
 namespace {
 
-// A NUL-terminated UTF-16 string inside a record.
-struct Utf16Run {
-  std::uint32_t offset = 0;
-  std::uint32_t units = 0;        // without the NUL
-  std::uint32_t ansi_size = 0;    // its ANSI form with the NUL
-};
-
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-// Finds the string that starts at begin and measures its ANSI form, where a
-// surrogate pair becomes one character.
-bool FindUtf16String(const unsigned char* record, std::uint32_t begin, std::uint32_t end,
-                     Utf16Run* run) {
-  std::uint32_t at = begin;
-  char16_t highest = 0;
-  for (; at + 2 <= end; at += 2) {
-    const char16_t unit = Load16(record + at);
-    if (unit == 0) break;
-    highest = unit > highest ? unit : highest;
-  }
-  if (at + 2 > end) return false;
-  const std::uint32_t units = (at - begin) / 2;
-  std::uint32_t pairs = 0;
-  if (highest >= 0xDC00) {
-    for (std::uint32_t i = 0; i + 1 < units; ++i) {
-      if (IsHighSurrogate(Load16(record + begin + 2 * i)) &&
-          IsLowSurrogate(Load16(record + begin + 2 * i + 2))) {
-        ++pairs;
-        ++i;
-      }
-    }
-  }
-  *run = {begin, units, units - pairs + 1};
-  return true;
-}
 
 bool InRange(std::uint32_t offset, std::uint32_t length, std::uint32_t begin, std::uint32_t end) {
   return offset >= begin && offset <= end && length <= end - offset;
 }
 
-// Writes the ANSI form of the string at *units with its NUL, a surrogate
-// pair as one character, and moves *units past the NUL; returns the end of
-// what it wrote. The string was found whole before.
-unsigned char* ConvertString(const unsigned char** units, unsigned char* out) {
-  const unsigned char* at = *units;
-  for (;; at += 2) {
-    const char16_t unit = Load16(at);
+// Writes a record in the ANSI layout into a buffer of limited size in one
+// pass; past the end it only counts, so that a record that does not fit
+// still learns the size it needs.
+struct AnsiWriter {
+  unsigned char* out;
+  std::uint32_t capacity;
+  std::uint32_t at;
+
+  void Put(unsigned char byte) {
+    if (at < capacity) out[at] = byte;
+    ++at;
+  }
+  void Copy(const unsigned char* bytes, std::uint32_t count) {
+    if (at <= capacity && count <= capacity - at) std::memcpy(out + at, bytes, count);
+    at += count;
+  }
+  void PadTo4() {
+    while (at % 4 != 0) Put(0);
+  }
+};
+
+// Writes the ANSI form of the UTF-16 string at begin with its NUL, a
+// surrogate pair as one character. Returns the offset after the string's
+// NUL, or 0 when it has none before end.
+std::uint32_t ConvertString(const unsigned char* record, std::uint32_t begin, std::uint32_t end,
+                            AnsiWriter* writer) {
+  for (std::uint32_t at = begin; at + 2 <= end; at += 2) {
+    const char16_t unit = Load16(record + at);
     if (unit < 0x80) {
-      *out++ = static_cast<unsigned char>(unit);
-      if (unit == 0) break;
+      writer->Put(static_cast<unsigned char>(unit));
+      if (unit == 0) return at + 2;
       continue;
     }
-    if (IsHighSurrogate(unit) && IsLowSurrogate(Load16(at + 2))) at += 2;
-    *out++ = Utf16UnitToAnsi(unit);
+    if (IsHighSurrogate(unit) && at + 4 <= end && IsLowSurrogate(Load16(record + at + 2))) at += 2;
+    writer->Put(Utf16UnitToAnsi(unit));
   }
-  *units = at + 2;
-  return out;
+  return 0;
 }
 
 }  // namespace
@@ -210,11 +196,6 @@ DWORD LogReader::ReadAnsi(std::uint32_t number, unsigned char* out, std::uint32_
   const unsigned char* record = RecordBytes(position);
   const std::uint32_t body_end = position.length - 4;
 
-  Utf16Run source, computer;
-  if (!FindUtf16String(record, kRecordHeaderSize, body_end, &source) ||
-      !FindUtf16String(record, source.offset + 2 * source.units + 2, body_end, &computer)) {
-    return ERROR_EVENTLOG_FILE_CORRUPT;
-  }
   const std::uint16_t string_count = Load16(record + kRecordNumStrings);
   const std::uint32_t string_offset = Load32(record + kRecordStringOffset);
   const std::uint32_t sid_length = Load32(record + kRecordSidLength);
@@ -227,34 +208,28 @@ DWORD LogReader::ReadAnsi(std::uint32_t number, unsigned char* out, std::uint32_
     return ERROR_EVENTLOG_FILE_CORRUPT;
   }
 
-  // Measure first: nothing is written unless the whole record fits.
-  std::uint32_t strings_size = 0;
-  std::uint32_t at = string_offset;
-  for (std::uint16_t i = 0; i < string_count; ++i) {
-    Utf16Run run;
-    if (!FindUtf16String(record, at, body_end, &run)) return ERROR_EVENTLOG_FILE_CORRUPT;
-    strings_size += run.ansi_size;
-    at = run.offset + 2 * run.units + 2;
+  AnsiWriter writer{out, capacity, 0};
+  writer.Copy(record, kRecordHeaderSize);
+  const std::uint32_t computer = ConvertString(record, kRecordHeaderSize, body_end, &writer);
+  if (computer == 0 || ConvertString(record, computer, body_end, &writer) == 0) {
+    return ERROR_EVENTLOG_FILE_CORRUPT;
   }
-  const std::uint32_t names_end = kRecordHeaderSize + source.ansi_size + computer.ansi_size;
-  const std::uint32_t sid_at = RoundUp4(names_end);
-  const std::uint32_t strings_at = sid_at + sid_length;
-  const std::uint32_t data_at = strings_at + strings_size;
-  const std::uint32_t data_end = data_at + data_length;
-  const std::uint32_t total = RoundUp4(data_end) + 4;
+  writer.PadTo4();
+  const std::uint32_t sid_at = writer.at;
+  writer.Copy(record + sid_offset, sid_length);
+  const std::uint32_t strings_at = writer.at;
+  std::uint32_t next_string = string_offset;
+  for (std::uint16_t i = 0; i < string_count; ++i) {
+    next_string = ConvertString(record, next_string, body_end, &writer);
+    if (next_string == 0) return ERROR_EVENTLOG_FILE_CORRUPT;
+  }
+  const std::uint32_t data_at = writer.at;
+  writer.Copy(record + data_offset, data_length);
+  writer.PadTo4();
+  const std::uint32_t total = writer.at + 4;
   *length = total;
   if (total > capacity) return ERROR_INSUFFICIENT_BUFFER;
 
-  std::memcpy(out, record, kRecordHeaderSize);
-  const unsigned char* names = record + source.offset;  // the computer's name follows the source's
-  ConvertString(&names, ConvertString(&names, out + kRecordHeaderSize));
-  std::memset(out + names_end, 0, sid_at - names_end);
-  if (sid_length != 0) std::memcpy(out + sid_at, record + sid_offset, sid_length);
-  const unsigned char* strings = record + string_offset;
-  unsigned char* written = out + strings_at;
-  for (std::uint16_t i = 0; i < string_count; ++i) written = ConvertString(&strings, written);
-  if (data_length != 0) std::memcpy(out + data_at, record + data_offset, data_length);
-  std::memset(out + data_end, 0, total - 4 - data_end);
   Store32(out + kRecordLength, total);
   Store32(out + kRecordStringOffset, strings_at);
   Store32(out + kRecordSidOffset, sid_at);

@@ -24,10 +24,10 @@ class LogReader {
   std::uint32_t NewestNumber() const { return newest_.number; }
   bool Holds(std::uint32_t number) const;
 
-  // Copies record `number` (which the log must hold) into out in the ANSI
-  // layout when it fits in capacity. Always sets *length to the size the
-  // record needs there. Returns ERROR_SUCCESS, ERROR_INSUFFICIENT_BUFFER or
-  // ERROR_EVENTLOG_FILE_CORRUPT.
+  // Writes record `number` (which the log must hold) into out in the ANSI
+  // layout, never past capacity; out holds the record only when it fits.
+  // Sets *length to the size the record needs there. Returns ERROR_SUCCESS,
+  // ERROR_INSUFFICIENT_BUFFER or ERROR_EVENTLOG_FILE_CORRUPT.
   DWORD ReadAnsi(std::uint32_t number, unsigned char* out, std::uint32_t capacity,
                  std::uint32_t* length);
 
