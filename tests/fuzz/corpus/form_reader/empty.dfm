@@ -1,0 +1,2 @@
+object A: TMeldung
+end
