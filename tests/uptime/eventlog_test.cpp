@@ -3,6 +3,7 @@
 // may reach a saved log.
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 #include "evt_fixture.h"
 #include "evt_format.h"
+#include "evt_image.h"
 #include "saved_log_dir.h"
 
 namespace {
@@ -221,6 +223,101 @@ TEST_F(EventLogTest, EveryTruncationOfALogFailsCleanlyOrReadsWholeRecords) {
     // A prefix that still opens must hand out only well-formed records.
     while (ReadEventLogA(log, kBackwardsFromNewest, 0, buffer_, 1024, &read_, &needed_)) {
       EXPECT_EQ(Head(buffer_).Length, read_) << size;
+    }
+    CloseEventLog(log);
+  }
+}
+
+// Damage of one kind each to a log of three records: whether it opens, and
+// what a read of each record then yields. Only the damaged record fails;
+// the others are still found from either end. Nothing is read past the bytes.
+TEST_F(EventLogTest, DamagedLogsFailAsCorruptWhereTheDamageIs) {
+  std::vector<evt::RecordFields> records(3);
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    records[i].number = i + 1;
+    records[i].time_generated = records[i].time_written = 100 * (i + 1);
+    records[i].event_id = i == 0 ? 6009 : 7000 + i;
+    records[i].event_type = EVENTLOG_INFORMATION_TYPE;
+    records[i].source = i == 0 ? "EventLog" : "Srv";
+    records[i].computer = "PC1";
+  }
+  const std::vector<unsigned char> good = evt::BuildImage(records);
+  std::uint32_t at[4] = {evt::kHeaderSize};  // where each record and the end-of-file record start
+  for (int i = 0; i < 3; ++i) {
+    at[i + 1] = at[i] + static_cast<std::uint32_t>(evt::EncodeRecord(records[static_cast<std::size_t>(i)]).size());
+  }
+  const std::uint32_t size = static_cast<std::uint32_t>(good.size());
+  const auto both_lengths = [&](std::vector<unsigned char>& image, int record, std::uint32_t length) {
+    evt::Store32(&image[at[record]], length);
+    evt::Store32(&image[at[record + 1] - 4], length);
+  };
+  constexpr DWORD kCorrupt = ERROR_EVENTLOG_FILE_CORRUPT;
+  constexpr DWORD kOk = ERROR_SUCCESS;
+  const struct {
+    const char* name;
+    std::function<void(std::vector<unsigned char>&)> damage;
+    DWORD open;
+    DWORD reads[3];  // of records 3, 2, 1
+  } cases[] = {
+      {"intact", [](std::vector<unsigned char>&) {}, kOk, {kOk, kOk, kOk}},
+      {"a length that points past the end of the file",
+       [&](std::vector<unsigned char>& image) { both_lengths(image, 1, 0xFFFFFFF0u); }, kOk, {kOk, kCorrupt, kOk}},
+      {"only the leading length points past the end",
+       [&](std::vector<unsigned char>& image) { evt::Store32(&image[at[1]], size * 2); }, kOk, {kOk, kCorrupt, kOk}},
+      {"a record length below the 56-byte header",
+       [&](std::vector<unsigned char>& image) { both_lengths(image, 1, 16); }, kOk, {kOk, kCorrupt, kOk}},
+      {"a record length of zero", [&](std::vector<unsigned char>& image) { both_lengths(image, 1, 0); }, kOk,
+       {kOk, kCorrupt, kOk}},
+      {"a source name without its NUL",  // the names run into the end of the record
+       [&](std::vector<unsigned char>& image) {
+         for (std::uint32_t p = at[0] + 56; p < at[1] - 4; p += 2) evt::Store16(&image[p], 'x');
+       },
+       kOk, {kOk, kOk, kCorrupt}},
+      {"a data length that runs out of the record",
+       [&](std::vector<unsigned char>& image) { evt::Store32(&image[at[2] + evt::kRecordDataLength], 4096); }, kOk,
+       {kCorrupt, kOk, kOk}},
+      {"a string offset past the record",
+       [&](std::vector<unsigned char>& image) {
+         evt::Store16(&image[at[2] + evt::kRecordNumStrings], 1);
+         evt::Store32(&image[at[2] + evt::kRecordStringOffset], 0x7FFFFFF0u);
+       },
+       kOk, {kCorrupt, kOk, kOk}},
+      {"the oldest record's offset beyond the end",
+       [&](std::vector<unsigned char>& image) { evt::Store32(&image[evt::kHeaderStartOffset], size + 64); }, kCorrupt,
+       {}},
+      {"the end-of-file record's offset beyond the end",
+       [&](std::vector<unsigned char>& image) { evt::Store32(&image[evt::kHeaderEndOffset], 0xFFFFFFFFu); }, kCorrupt,
+       {}},
+      {"a header that lies about the record numbers",  // the end-of-file record is rewritten with every record
+       [&](std::vector<unsigned char>& image) {
+         evt::Store32(&image[evt::kHeaderCurrentRecord], 1000);
+         evt::Store32(&image[evt::kHeaderOldestRecord], 900);
+       },
+       kOk, {kOk, kOk, kOk}},
+      {"an end-of-file record that lies about the newest record",
+       [&](std::vector<unsigned char>& image) { evt::Store32(&image[at[3] + evt::kEofCurrentRecord], 1000); },
+       kCorrupt, {}},
+      {"an end-of-file record that lies about the oldest record",
+       [&](std::vector<unsigned char>& image) { evt::Store32(&image[at[3] + evt::kEofOldestRecord], 2); },
+       kCorrupt, {}},
+      {"a signature wiped", [&](std::vector<unsigned char>& image) { evt::Store32(&image[at[1] + 4], 0); }, kOk,
+       {kOk, kCorrupt, kOk}},
+  };
+  for (const auto& c : cases) {
+    std::vector<unsigned char> image = good;
+    c.damage(image);
+    logs_.AddBytes("BAD", image);
+    HANDLE log = OpenEventLogA("BAD", "System");
+    EXPECT_EQ(log == nullptr ? GetLastError() : kOk, c.open) << c.name;
+    if (log == nullptr) continue;
+    for (DWORD number = 3; number >= 1; --number) {
+      read_ = 0;
+      const BOOL ok = ReadEventLogA(log, kSeekBackwards, number, buffer_, sizeof buffer_, &read_, &needed_);
+      EXPECT_EQ(ok ? kOk : GetLastError(), c.reads[3 - number]) << c.name << ", record " << number;
+      if (ok) {
+        EXPECT_EQ(Head(buffer_).RecordNumber, number) << c.name;
+        EXPECT_LE(read_, sizeof buffer_) << c.name;
+      }
     }
     CloseEventLog(log);
   }

@@ -117,6 +117,9 @@ TEST(PrintUptime, TheThreeFormsInBothLanguages) {
   for (int i = 0; i < 60000; ++i) many_days += "%D";  // one argument may hold 128 KiB
   std::string expanded_days;
   for (int i = 0; i < 60000; ++i) expanded_days += "1";
+  std::string long_format, long_expansion;  // 100,000 bytes of text and sequences
+  for (int i = 0; i < 10000; ++i) long_format += "ab%%\\t%S:\\";
+  for (int i = 0; i < 10000; ++i) long_expansion += "ab%\t2:\\";
 
   const FormCase cases[] = {
       {"en_US.UTF-8", {"/s", "PC1"}, "Up time: 1 years, 1 days, 5 hours, 3 minutes, and 2 seconds.\n"},
@@ -127,6 +130,7 @@ TEST(PrintUptime, TheThreeFormsInBothLanguages) {
       {"de_DE.UTF-8", {"/s", "PC1", "/f", "%%Y=%Y\\n"}, "%Y=1\n"},
       {"en_US.UTF-8", {"/s", "PC1", "/f", ""}, ""},
       {"en_US.UTF-8", {"/s", "PC1", "/f", many_days}, expanded_days},
+      {"en_US.UTF-8", {"/s", "PC1", "/f", long_format}, long_expansion},
       {"en_US.UTF-8", {"/s", "FUTURE"}, "Up time: 0 years, 0 days, 0 hours, 0 minutes, and 0 seconds.\n"},
   };
   for (const FormCase& c : cases) {
