@@ -44,6 +44,14 @@ for part in beside after below; do
 done
 close
 
+# The longest argument Linux hands a program (128 KiB less its NUL; one of
+# 1 MB cannot be passed at all): drawn like any text that is too wide.
+start "$(head -c 131071 /dev/zero | tr '\0' M)"
+label8 "$work/longest.png"
+read -r w _ x _ < <(red_box "$work/longest.png")
+[ "$x" -le 3 ] && [ $((x + w)) -ge 494 ] || fail "longest argument spans $x..$((x + w)) of 497"
+close
+
 # Too wide with the visible part in the middle: the centre of the text
 # stays in the centre of the label, so both ends are cut.
 pad=$(printf '%*s' 90 '')

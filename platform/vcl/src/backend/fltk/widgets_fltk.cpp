@@ -24,12 +24,59 @@ int AlignedLeft(TAlignment Alignment, int Left, int Room, int Width)
     return Left;
 }
 
+// The bytes of the character that starts at Text.
+int CharacterSize(const char* Text, const char* End)
+{
+    const int size = fl_utf8len1(*Text);
+    return size < 1 || size > End - Text ? 1 : size;
+}
+
+// The width of a text, measured in pieces: the X font library reports a
+// text's advance in 16 bits, which a few thousand characters overrun.
+double TextWidth(const char* Text, const char* End)
+{
+    constexpr int kPiece = 256;
+    double width = 0;
+    while (Text < End) {
+        const char* piece_end = Text;
+        while (piece_end < End && piece_end - Text < kPiece) piece_end += CharacterSize(piece_end, End);
+        width += fl_width(Text, static_cast<int>(piece_end - Text));
+        Text = piece_end;
+    }
+    return width;
+}
+
 // Draws one line of Text, Font already selected, with its top at Top.
 void DrawLine(const TFont& Font, const String& Text, TAlignment Alignment, int X, int Top, int W)
 {
-    int width = static_cast<int>(std::lround(fl_width(Text.c_str())));
     fl_color(ToFlColor(Font.Color));
-    fl_draw(Text.c_str(), AlignedLeft(Alignment, X, W, width), Top + fl_height() - fl_descent());
+    const int baseline = Top + fl_height() - fl_descent();
+    const char* text = Text.c_str();
+    const char* end = text + Text.size();
+    const double width = TextWidth(text, end);
+    if (width <= W) {
+        fl_draw(text, AlignedLeft(Alignment, X, W, static_cast<int>(std::lround(width))), baseline);
+        return;
+    }
+    // Only the characters that reach into [X, X + W) are drawn: the X server
+    // takes 16-bit coordinates, and the far left end of a line some thousand
+    // characters long would wrap round and put the line out of sight.
+    double left = AlignedLeft(Alignment, X, W, static_cast<int>(std::lround(width)));
+    const char* first = text;
+    while (first < end) {
+        const int size = CharacterSize(first, end);
+        const double advance = fl_width(first, size);
+        if (left + advance > X) break;
+        left += advance;
+        first += size;
+    }
+    const char* last = first;
+    for (double right = left; last < end && right < X + W;) {
+        const int size = CharacterSize(last, end);
+        right += fl_width(last, size);
+        last += size;
+    }
+    fl_draw(first, static_cast<int>(last - first), static_cast<int>(std::lround(left)), baseline);
 }
 
 }  // namespace
