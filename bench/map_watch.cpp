@@ -6,21 +6,19 @@
  * ended with SIGTERM. Waiting for the X event itself times the map exactly;
  * polling tools look only every so often. */
 #include <X11/Xlib.h>
-#include <errno.h>
 #include <poll.h>
-#include <signal.h>
-#include <stdio.h>
-#include <stdlib.h>
 #include <sys/resource.h>
-#include <sys/time.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
-static double NowMs(void) {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+static double NowMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 int main(int argc, char* argv[]) {
@@ -29,8 +27,8 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   const int delay_ms = atoi(argv[1]);
-  Display* display = XOpenDisplay(NULL);
-  if (display == NULL) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
     fprintf(stderr, "map_watch: cannot open display\n");
     return 2;
   }
@@ -55,7 +53,7 @@ int main(int argc, char* argv[]) {
       if (event.type == MapNotify && mapped < 0) mapped = NowMs() - start;
     }
     if (mapped >= 0) break;
-    struct pollfd ready = {fd, POLLIN, 0};
+    pollfd ready = {fd, POLLIN, 0};
     poll(&ready, 1, 100);
     int status;
     if (waitpid(child, &status, WNOHANG) == child) {
@@ -66,13 +64,13 @@ int main(int argc, char* argv[]) {
   if (mapped < 0) {
     fprintf(stderr, "map_watch: no window within 10 s\n");
     kill(child, SIGKILL);
-    waitpid(child, NULL, 0);
+    waitpid(child, nullptr, 0);
     return 1;
   }
-  usleep((useconds_t)delay_ms * 1000u);
+  usleep(static_cast<useconds_t>(delay_ms) * 1000u);
   kill(child, SIGTERM);
   int status;
-  struct rusage usage;
+  rusage usage{};
   while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
   }
   printf("%.2f %ld\n", mapped, usage.ru_maxrss);
