@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The version resources and the icon of the built programs, as the system's
+# version and resource functions read them back from the files.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+need_tools wine diff
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+for program in uptime; do
+  exe=$WINDOWS_BIN/$program.exe
+  [ -f "$exe" ] || { echo "FAIL: $exe missing" >&2; failures=$((failures + 1)); continue; }
+  wine "$WINDOWS_TOOLS/version_info.exe" "$(winepath -w "$exe" 2>/dev/null)" >"$work/$program.txt" || true
+  if ! diff -u "$here/expected/version_$program.txt" "$work/$program.txt" >&2; then
+    echo "FAIL: resources of $program.exe differ" >&2
+    failures=$((failures + 1))
+  fi
+done
+[ "$failures" = 0 ] || fail "$failures programs with wrong resources"
+echo "ok"
