@@ -9,7 +9,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 failures=0
-for program in uptime; do
+for program in uptime Laufzeit; do
   exe=$WINDOWS_BIN/$program.exe
   [ -f "$exe" ] || { echo "FAIL: $exe missing" >&2; failures=$((failures + 1)); continue; }
   wine "$WINDOWS_TOOLS/version_info.exe" "$(winepath -w "$exe" 2>/dev/null)" >"$work/$program.txt" || true

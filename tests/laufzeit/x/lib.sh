@@ -41,12 +41,13 @@ use_display() {
 }
 
 # start ARGS...: runs Laufzeit and waits until its window is shown and has
-# the focus. Sets PID and WIN.
+# the focus, for START_TRIES tenths of a second (default 100). Sets PID and
+# WIN.
 start() {
   "$LAUFZEIT" "$@" &
   PID=$!
   WIN=""
-  for _ in $(seq 100); do
+  for _ in $(seq "${START_TRIES:-100}"); do
     WIN=$(xdotool search --onlyvisible --name '^Laufzeit$' 2>/dev/null | head -n 1) || true
     if [ -n "$WIN" ] && xprop -id "$WIN" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FOCUSED; then
       # Let the activation's repaint reach the screen.

@@ -1,0 +1,25 @@
+// Fonts, colours and text of the library, turned into the system's own.
+#ifndef VCL_BACKEND_WIN32_LOOK_WIN32_H
+#define VCL_BACKEND_WIN32_LOOK_WIN32_H
+
+#include <string>
+
+#include <vcl/graphics.h>
+
+// After the library: its DEFAULT_CHARSET is a constant, the system's a macro.
+#include <windows.h>
+
+namespace vcl::win32 {
+
+// The font for Font, created on first use and kept for the whole run.
+HFONT FontHandle(const TFont& Font);
+
+// System colours (high byte set) are looked up, RGB values taken as they are.
+COLORREF ToColorRef(TColor Color);
+
+// The library's UTF-8 text as the wide characters the system draws.
+std::wstring Wide(const String& Text);
+
+}  // namespace vcl::win32
+
+#endif

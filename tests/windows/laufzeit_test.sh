@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Laufzeit.exe under Wine, on the X server and window manager of the Linux
+# window tests: the window as the system and the window manager see it,
+# what the screen shows, the credit on a click of the red line, and the
+# ways out (OK, Enter, the close button), each with exit code 0.
+#   laufzeit_test.sh STATE_FILE
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../laufzeit/x/lib.sh"
+need_tools wine xdotool xprop xwininfo wmctrl import convert diff
+use_display "$1"
+work=$(mktemp -d)
+trap 'kill "${PID:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+# The helpers start $LAUFZEIT and wait for its process: exec keeps the id.
+LAUFZEIT=$work/laufzeit
+printf '#!/bin/sh\nexec wine "%s" "$@"\n' "$WINDOWS_BIN/Laufzeit.exe" >"$LAUFZEIT"
+chmod +x "$LAUFZEIT"
+# Each start also starts Wine's desktop process, which takes a few seconds.
+START_TRIES=300
+
+click() {
+  local ox oy
+  read -r ox oy < <(client_origin)
+  xdotool mousemove $((ox + $1)) $((oy + $2)) click 1
+  sleep 0.3
+}
+title() { xprop -id "$WIN" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//'; }
+
+start "Hallo Welt"
+
+# The window manager's view: title, client size, kept above.
+[ "$(title)" = Laufzeit ] || fail "title: $(title)"
+size=$(xwininfo -id "$WIN" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+[ "$size" = 537x319 ] || fail "client size $size"
+[[ $(xprop -id "$WIN" _NET_WM_STATE) == *_NET_WM_STATE_ABOVE* ]] || fail "not kept above"
+actions=$(xprop -id "$WIN" _NET_WM_ALLOWED_ACTIONS)
+[[ $actions == *_NET_WM_ACTION_CLOSE* && $actions != *MINIMIZE* && $actions != *MAXIMIZE* ]] ||
+  fail "title bar functions: $actions"
+
+# The system's view: the frame where it was designed, its border and
+# buttons, top-most, and the focus on the push button.
+wine "$WINDOWS_TOOLS/window_info.exe" TMeldung >"$work/window.txt" 2>/dev/null || true
+diff -u "$here/expected/window_Laufzeit.txt" "$work/window.txt" >&2 || fail "window as the system sees it"
+
+# The screen, checked as for the Linux build: the argument centred in red
+# in Label8 (497 x 16 at 24,168), the logo drawn.
+shot_red "$work/label8.png" 24 168 497 16
+read -r w _ x _ < <(red_box "$work/label8.png")
+[ "$w" -gt 20 ] || fail "no red text in Label8"
+read -r l r <<<"$x $((497 - x - w))"
+# The margins are measured on the ink; the text is centred by its advance,
+# which Tahoma's side bearings make a pixel or two wider on one side.
+[ $((l - r)) -le 3 ] && [ $((r - l)) -le 3 ] || fail "text not centred, margins $l $r"
+shot "$work/logo.png" 24 8 198 100
+spread=$(convert "$work/logo.png" -colorspace gray -format '%[fx:standard_deviation]' info:)
+awk -v s="$spread" 'BEGIN { exit !(s > 0.1) }' || fail "logo region blank (deviation $spread)"
+# The big red line is painted by the form and still takes the click.
+click 200 145
+[ "$(title)" = "Laufzeit 1.0 (2006) von EDV, Kreiskliniken Talbrunn, Lindenweg 4, 35791 Talbrunn" ] ||
+  fail "credit caption: $(title)"
+click 276 288   # OK
+finish
+[ "$CODE" = 0 ] || fail "OK: exit code $CODE"
+
+start "Hallo"
+xdotool key Return
+finish
+[ "$CODE" = 0 ] || fail "Enter: exit code $CODE"
+
+start
+wmctrl -i -c "$WIN"
+finish
+[ "$CODE" = 0 ] || fail "close button: exit code $CODE"
+echo "ok"
