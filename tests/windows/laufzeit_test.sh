@@ -63,7 +63,12 @@ click 276 288   # OK
 finish
 [ "$CODE" = 0 ] || fail "OK: exit code $CODE"
 
-start "Hallo"
+# Near the longest command line Windows takes (32767 characters): cut at
+# both sides of Label8 like any text too wide, then Enter ends it.
+start "$(head -c 30000 /dev/zero | tr '\0' M)"
+shot_red "$work/longest.png" 24 168 497 16
+read -r w _ x _ < <(red_box "$work/longest.png")
+[ "$x" -le 3 ] && [ $((x + w)) -ge 494 ] || fail "longest argument spans $x..$((x + w)) of 497"
 xdotool key Return
 finish
 [ "$CODE" = 0 ] || fail "Enter: exit code $CODE"
