@@ -1,10 +1,10 @@
-/* map_watch DELAY_MS PROGRAM [ARGS...]
- * Starts PROGRAM on $DISPLAY and prints, on one line, the milliseconds from
- * the start to the first window that appears on the screen (the MapNotify of
- * a top-level window or its frame, seen on the root window) and the peak
- * resident memory of PROGRAM in KiB. DELAY_MS after the map, PROGRAM is
- * ended with SIGTERM. Waiting for the X event itself times the map exactly;
- * polling tools look only every so often. */
+// map_watch DELAY_MS PROGRAM [ARGS...]
+// Starts PROGRAM on $DISPLAY and prints, on one line, the milliseconds from
+// the start to the first window that appears on the screen (the MapNotify of
+// a top-level window or its frame, seen on the root window) and the peak
+// resident memory of PROGRAM in KiB. DELAY_MS after the map, PROGRAM is
+// ended with SIGTERM. Waiting for the X event itself times the map exactly;
+// polling tools look only every so often.
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <sys/resource.h>
