@@ -19,14 +19,6 @@ chmod +x "$LAUFZEIT"
 # Each start also starts Wine's desktop process, which takes a few seconds.
 START_TRIES=300
 
-click() {
-  local ox oy
-  read -r ox oy < <(client_origin)
-  xdotool mousemove $((ox + $1)) $((oy + $2)) click 1
-  sleep 0.3
-}
-title() { xprop -id "$WIN" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//'; }
-
 start "Hallo Welt"
 
 # The window manager's view: title, client size, kept above.

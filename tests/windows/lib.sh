@@ -5,20 +5,7 @@
 #   WINDOWS_BIN the folder with uptime.exe and Laufzeit.exe
 #   WINDOWS_TOOLS the folder with the helpers built for Windows
 
-# A missing tool skips the test (status 77), except under CI, where it fails.
-need_tools() {
-  local missing=()
-  for tool in "$@"; do command -v "$tool" >/dev/null || missing+=("$tool"); done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  echo "missing tools: ${missing[*]}" >&2
-  [ "${CI:-}" = "true" ] && exit 1
-  exit 77
-}
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 # in_locale LOCALE COMMAND...: runs COMMAND with Wine's user language taken
 # from LOCALE (de_DE, en_GB, C, ...).

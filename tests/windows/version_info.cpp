@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "wide_text.h"
+
 namespace {
 
 // The names the platform's documentation lists for string tables.
@@ -20,25 +22,6 @@ const wchar_t* const kStringNames[] = {
     L"InternalName", L"LegalCopyright",   L"LegalTrademarks", L"OriginalFilename",
     L"PrivateBuild", L"ProductName",      L"ProductVersion",  L"SpecialBuild",
 };
-
-std::string Utf8(const wchar_t* text)
-{
-    int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1) return std::string();
-    std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], size, nullptr, nullptr);
-    out.resize(static_cast<std::size_t>(size - 1));
-    return out;
-}
-
-std::wstring Wide(const char* text)
-{
-    int size = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(size > 0 ? size : 1), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, &out[0], size);
-    out.resize(out.size() - 1);
-    return out;
-}
 
 void PrintVersion(const char* what, DWORD high, DWORD low)
 {

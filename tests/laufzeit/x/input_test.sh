@@ -9,14 +9,6 @@ use_display "$1"
 trap 'kill "${PID:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 work=$(mktemp -d)
 
-# click X Y: a mouse click at X, Y of the client area.
-click() {
-  local ox oy
-  read -r ox oy < <(client_origin)
-  xdotool mousemove $((ox + $1)) $((oy + $2)) click 1
-  sleep 0.3
-}
-title() { xprop -id "$WIN" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//'; }
 running() { kill -0 "$PID" 2>/dev/null || fail "Laufzeit ended: $1"; }
 
 start "Hallo"

@@ -1,20 +1,7 @@
 # Helpers for the tests that run Laufzeit under a real X server.
 # Expects LAUFZEIT (the program) and, once started, the server's state file.
 
-# A missing tool skips the test (status 77), except under CI, where it fails.
-need_tools() {
-  local missing=()
-  for tool in "$@"; do command -v "$tool" >/dev/null || missing+=("$tool"); done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  echo "missing tools: ${missing[*]}" >&2
-  [ "${CI:-}" = "true" ] && exit 1
-  exit 77
-}
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../../support/checks.sh"
 
 # start_xvfb: an X server on a free display, at 96 dpi, kept over client
 # disconnects. Sets DISPLAY and XVFB_PID.
@@ -75,6 +62,17 @@ finish() {
 client_origin() {
   xwininfo -id "$WIN" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'
 }
+
+# click X Y: a mouse click at X, Y of the client area.
+click() {
+  local ox oy
+  read -r ox oy < <(client_origin)
+  xdotool mousemove $((ox + $1)) $((oy + $2)) click 1
+  sleep 0.3
+}
+
+# title: the window's title as the window manager shows it.
+title() { xprop -id "$WIN" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//'; }
 
 # shot FILE X Y W H: a screenshot of a rectangle of the client area.
 shot() {

@@ -8,21 +8,11 @@
 #include <vcl/jpeg.h>
 
 #include "backend/fltk/look_fltk.h"
+#include "backend/text_layout.h"
 
 namespace vcl::fltk {
 
 namespace {
-
-// Left edge of a text of Width pixels aligned within [Left, Left + Room).
-int AlignedLeft(TAlignment Alignment, int Left, int Room, int Width)
-{
-    switch (Alignment) {
-    case taRightJustify: return Left + Room - Width;
-    case taCenter: return Left + (Room - Width) / 2;
-    case taLeftJustify: break;
-    }
-    return Left;
-}
 
 // The bytes of the character that starts at Text.
 int CharacterSize(const char* Text, const char* End)
@@ -55,13 +45,13 @@ void DrawLine(const TFont& Font, const String& Text, TAlignment Alignment, int X
     const char* end = text + Text.size();
     const double width = TextWidth(text, end);
     if (width <= W) {
-        fl_draw(text, AlignedLeft(Alignment, X, W, static_cast<int>(std::lround(width))), baseline);
+        fl_draw(text, backend::AlignedLeft(Alignment, X, W, static_cast<int>(std::lround(width))), baseline);
         return;
     }
     // Only the characters that reach into [X, X + W) are drawn: the X server
     // takes 16-bit coordinates, and the far left end of a line some thousand
     // characters long would wrap round and put the line out of sight.
-    double left = AlignedLeft(Alignment, X, W, static_cast<int>(std::lround(width)));
+    double left = backend::AlignedLeft(Alignment, X, W, static_cast<int>(std::lround(width)));
     const char* first = text;
     while (first < end) {
         const int size = CharacterSize(first, end);

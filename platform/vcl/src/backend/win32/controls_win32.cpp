@@ -5,21 +5,11 @@
 #include <vcl/jpeg.h>
 
 #include "backend/win32/look_win32.h"
+#include "backend/text_layout.h"
 
 namespace vcl::win32 {
 
 namespace {
-
-// Left edge of a text of Width pixels aligned within [Left, Left + Room).
-int AlignedLeft(TAlignment Alignment, int Left, int Room, int Width)
-{
-    switch (Alignment) {
-    case taRightJustify: return Left + Room - Width;
-    case taCenter: return Left + (Room - Width) / 2;
-    case taLeftJustify: break;
-    }
-    return Left;
-}
 
 void FillWith(HDC Dc, const RECT& Area, TColor Color)
 {
@@ -76,7 +66,7 @@ void LabelPeer::PaintInside(HDC Dc) const
     GetTextExtentPoint32W(Dc, text.c_str(), static_cast<int>(text.size()), &size);
     SetBkMode(Dc, TRANSPARENT);
     SetTextColor(Dc, ToColorRef(label_.Font.Color));
-    TextOutW(Dc, AlignedLeft(label_.Alignment, label_.Left, label_.Width, size.cx), label_.Top, text.c_str(),
+    TextOutW(Dc, backend::AlignedLeft(label_.Alignment, label_.Left, label_.Width, size.cx), label_.Top, text.c_str(),
              static_cast<int>(text.size()));
     SelectObject(Dc, previous);
 }

@@ -1,0 +1,16 @@
+# What every shell test uses: tools it needs, and how it fails.
+
+# A missing tool skips the test (status 77), except under CI, where it fails.
+need_tools() {
+  local missing=()
+  for tool in "$@"; do command -v "$tool" >/dev/null || missing+=("$tool"); done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "missing tools: ${missing[*]}" >&2
+  [ "${CI:-}" = "true" ] && exit 1
+  exit 77
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
