@@ -1,5 +1,6 @@
 #include "boot_event.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -29,8 +30,9 @@ void ReportSearchFailure(BootSearch* search, DWORD read_error, DWORD bytes_neede
   if (text) std::printf(Message(MsgEventNotFound), text.get(), static_cast<int>(bytes_needed));
 }
 
-}  // namespace
-
+// True when the first record of the bytes that a read delivered is a boot
+// record: information type, 6009 in the low 16 bits of the event id, from
+// the source "eventlog" in any case. Reads nothing past bytes_read.
 bool IsBootRecord(const unsigned char* record, std::size_t bytes_read) {
   if (bytes_read < kSourceNameOffset) return false;
   EVENTLOGRECORD head;
@@ -47,6 +49,8 @@ bool IsBootRecord(const unsigned char* record, std::size_t bytes_read) {
   return EqualsIgnoringAsciiCase(name, static_cast<std::size_t>(static_cast<const char*>(nul) - name),
                                  "eventlog");
 }
+
+}  // namespace
 
 bool FindBootEvent(const char* server_name, BootSearch* search, DWORD* boot_time) {
   if (!search->log.Open(server_name, "System")) {

@@ -2,8 +2,6 @@
 #ifndef UPTIME_BOOT_EVENT_H
 #define UPTIME_BOOT_EVENT_H
 
-#include <cstddef>
-
 #include <windows.h>
 
 #include "resources.h"
@@ -16,11 +14,6 @@ struct BootSearch {
 };
 
 constexpr DWORD kRecordBufferSize = 1024;
-
-// True when the first record of the bytes that a read delivered is a boot
-// record: information type, 6009 in the low 16 bits of the event id, from
-// the source "eventlog" in any case. Reads nothing past bytes_read.
-bool IsBootRecord(const unsigned char* record, std::size_t bytes_read);
 
 // Finds the newest boot record of the computer (empty name: this one) and
 // yields its TimeGenerated. Returns false after printing why.

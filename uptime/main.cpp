@@ -19,7 +19,7 @@ bool CheckPlatform() {
   OSVERSIONINFOA version{};
   version.dwOSVersionInfoSize = sizeof version;
   if (!GetVersionExA(&version)) {
-    PrintWithSystemText(MsgGetVersionExError, GetLastError());
+    PrintWithSystemText(Message(MsgGetVersionExError), GetLastError());
     return false;
   }
   if (version.dwPlatformId != VER_PLATFORM_WIN32_NT) {

@@ -1,14 +1,28 @@
 #include "messages.h"
 
-#include <iterator>
-
 #include <windows.h>
 
 namespace {
 
+// One text per MessageId, in one language.
+using MessageCatalogue = const char* const[kMessageCount];
+
+// A text left out of a catalogue would be a null entry.
+constexpr bool HasEveryText(const MessageCatalogue& catalogue) {
+  for (const char* text : catalogue) {
+    if (text == nullptr) return false;
+  }
+  return true;
+}
+
+// The product's own texts, byte for byte, as its users and their scripts
+// know them, slips included: "Laufteit" and "werterverarbeitet" in the
+// German help, "\r=line feed" and the usage line without /f in the English
+// one. They stay as they are; do not correct them.
+//
 // Lines 12 and 13 of the help show %, backslash-n and the like literally:
 // the help is written as it stands, never used as a format.
-constexpr const char* kEnglish[] = {
+constexpr MessageCatalogue kEnglish = {
     /* MsgNotNt */
     "Uptime can be executed on Windows NT/2000/XP computers only!\n",
     /* MsgHelp */
@@ -63,9 +77,11 @@ constexpr const char* kEnglish[] = {
     "malloc error: %s",
     /* MsgOpenEventLogError */
     "OpenEventLog error: %s",
+    /* MsgGetVersionExError */
+    "GetVersionEx error: %s",
 };
 
-constexpr const char* kGerman[] = {
+constexpr MessageCatalogue kGerman = {
     /* MsgNotNt */
     "Uptime kann nur auf Windows NT/2000/XP-Computern ausgef\x81hrt werden!\n",  // ü
     /* MsgHelp */
@@ -120,14 +136,16 @@ constexpr const char* kGerman[] = {
     "malloc-Fehler: %s",
     /* MsgOpenEventLogError */
     "OpenEventLog-Fehler: %s",
+    /* MsgGetVersionExError */
+    "GetVersionEx error: %s",
 };
 
-static_assert(std::size(kEnglish) == kMessageCount, "an English text is missing");
-static_assert(std::size(kGerman) == kMessageCount, "a German text is missing");
+static_assert(HasEveryText(kEnglish), "an English text is missing");
+static_assert(HasEveryText(kGerman), "a German text is missing");
 
 constexpr unsigned short kGermanLanguages[] = {0x0407, 0x0807, 0x0C07, 0x1007, 0x1407};
 
-MessageCatalogue g_catalogue = {kEnglish};
+const MessageCatalogue* g_catalogue = &kEnglish;
 
 bool IsGermanLanguage(unsigned short language_id) {
   for (unsigned short german : kGermanLanguages) {
@@ -138,10 +156,8 @@ bool IsGermanLanguage(unsigned short language_id) {
 
 }  // namespace
 
-const char* const MsgGetVersionExError = "GetVersionEx error: %s";
-
 void SelectMessages() {
-  g_catalogue.texts = IsGermanLanguage(GetUserDefaultLangID()) ? kGerman : kEnglish;
+  g_catalogue = IsGermanLanguage(GetUserDefaultLangID()) ? &kGerman : &kEnglish;
 }
 
-const char* Message(MessageId id) { return g_catalogue.texts[id]; }
+const char* Message(MessageId id) { return (*g_catalogue)[id]; }

@@ -15,15 +15,9 @@ enum MessageId {
   MsgEventNotFound,
   MsgMallocError,
   MsgOpenEventLogError,
+  MsgGetVersionExError,  // the same in both languages
   kMessageCount
 };
-
-struct MessageCatalogue {
-  const char* const* texts;  // kMessageCount entries
-};
-
-// The same in both languages.
-extern const char* const MsgGetVersionExError;
 
 // Chooses German for the German regions, English for every other language.
 void SelectMessages();
