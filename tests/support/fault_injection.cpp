@@ -8,6 +8,10 @@
 //   #n        only the n-th call (from 1); without it, every call
 //   action    fail:CODE   fail, with CODE as the last error (malloc: just fail)
 //             platform:N  GetVersionExA succeeds but reports platform N
+//
+// malloc and free are the program's own: what a platform call allocates
+// inside itself is its business, and reaches the ledger as that call's
+// result (FormatMessageA's text) or not at all.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -48,6 +52,18 @@ bool g_parsed = false;
 
 // Kept without the heap: the heap is what is being watched.
 void* g_heap_blocks[64];
+
+// How deep the program is inside the platform's own calls.
+int g_platform_depth = 0;
+
+// Marks the span of one call of the platform.
+class InsidePlatform {
+ public:
+  InsidePlatform() { ++g_platform_depth; }
+  ~InsidePlatform() { --g_platform_depth; }
+  InsidePlatform(const InsidePlatform&) = delete;
+  InsidePlatform& operator=(const InsidePlatform&) = delete;
+};
 
 void ParseRules() {
   if (g_parsed) return;
@@ -122,7 +138,10 @@ BOOL __wrap_GetVersionExA(LPOSVERSIONINFOA info) {
     Record("GetVersionExA fail %lu", rule->code);
     return FALSE;
   }
-  const BOOL ok = __real_GetVersionExA(info);
+  const BOOL ok = [&] {
+    InsidePlatform inside;
+    return __real_GetVersionExA(info);
+  }();
   if (ok && rule != nullptr && rule->platform) info->dwPlatformId = static_cast<DWORD>(rule->platform_id);
   Record("GetVersionExA %s", ok ? "ok" : "fail");
   return ok;
@@ -135,7 +154,10 @@ HANDLE __wrap_OpenEventLogA(LPCSTR server, LPCSTR source) {
     Record("OpenEventLogA fail %lu", rule->code);
     return nullptr;
   }
-  HANDLE handle = __real_OpenEventLogA(server, source);
+  HANDLE handle = [&] {
+    InsidePlatform inside;
+    return __real_OpenEventLogA(server, source);
+  }();
   if (handle != nullptr) {
     Record("OpenEventLogA %p", handle);
   } else {
@@ -154,7 +176,10 @@ BOOL __wrap_ReadEventLogA(HANDLE log, DWORD flags, DWORD offset, LPVOID buffer, 
     Record("ReadEventLogA %u %u fail %lu", flags, offset, rule->code);
     return FALSE;
   }
-  const BOOL ok = __real_ReadEventLogA(log, flags, offset, buffer, size, read, needed);
+  const BOOL ok = [&] {
+    InsidePlatform inside;
+    return __real_ReadEventLogA(log, flags, offset, buffer, size, read, needed);
+  }();
   if (ok) {
     Record("ReadEventLogA %u %u ok", flags, offset);
   } else {
@@ -164,7 +189,10 @@ BOOL __wrap_ReadEventLogA(HANDLE log, DWORD flags, DWORD offset, LPVOID buffer, 
 }
 
 BOOL __wrap_CloseEventLog(HANDLE log) {
-  const BOOL ok = __real_CloseEventLog(log);
+  const BOOL ok = [&] {
+    InsidePlatform inside;
+    return __real_CloseEventLog(log);
+  }();
   Record("CloseEventLog %p %s", log, ok ? "ok" : "fail");
   return ok;
 }
@@ -177,7 +205,10 @@ DWORD __wrap_FormatMessageA(DWORD flags, LPCVOID source, DWORD id, DWORD languag
     Record("FormatMessageA %u fail %lu", id, rule->code);
     return 0;
   }
-  const DWORD length = __real_FormatMessageA(flags, source, id, language, buffer, size, arguments);
+  const DWORD length = [&] {
+    InsidePlatform inside;
+    return __real_FormatMessageA(flags, source, id, language, buffer, size, arguments);
+  }();
   if (length != 0) {
     Record("FormatMessageA %u %p", id, static_cast<void*>(*reinterpret_cast<LPSTR*>(buffer)));
   } else {
@@ -188,10 +219,12 @@ DWORD __wrap_FormatMessageA(DWORD flags, LPCVOID source, DWORD id, DWORD languag
 
 HLOCAL __wrap_LocalFree(HLOCAL block) {
   Record("LocalFree %p", block);
+  InsidePlatform inside;
   return __real_LocalFree(block);
 }
 
 void* __wrap_malloc(std::size_t size) {
+  if (g_platform_depth > 0) return __real_malloc(size);
   const Rule* rule = RuleFor(kMalloc);
   if (rule != nullptr && rule->fail) {
     Record("malloc %zu fail", size);

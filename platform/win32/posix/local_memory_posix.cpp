@@ -2,10 +2,9 @@
 
 #include <cstdlib>
 
-// Local memory lives on the C heap; calloc rather than malloc keeps these
-// blocks apart from the program's own malloc calls when tests count those.
+// Local memory lives on the C heap.
 HLOCAL LocalAllocBytes(std::size_t size) {
-  void* block = std::calloc(size == 0 ? 1 : size, 1);
+  void* block = std::malloc(size == 0 ? 1 : size);
   if (block == nullptr) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   return block;
 }
