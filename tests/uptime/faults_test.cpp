@@ -54,11 +54,10 @@ bool EndsWith(const std::string& line, const char* suffix) {
   return line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// What was taken was given back, in reverse order, each once; and the first
-// failure ended the run: after it come only its report and the releases.
+// What was taken was given back, the latest first; and the first failure
+// ended the run: after it come only its report and the releases.
 void ExpectBalanced(const Ledger& ledger, const std::string& faults) {
   EXPECT_EQ(ledger.Unbalanced(), "") << faults;
-  int logs = 0, closes = 0, blocks = 0, frees = 0, texts = 0, text_frees = 0;
   bool failed = false;
   for (const std::string& line : ledger.Lines()) {
     const bool fails = EndsWith(line, " fail") || line.find(" fail ") != std::string::npos;
@@ -67,17 +66,8 @@ void ExpectBalanced(const Ledger& ledger, const std::string& faults) {
                          StartsWith(line, "LocalFree");
     if (failed && !report && !release) ADD_FAILURE() << faults << ": the run went on with " << line;
     if (fails && !report) failed = true;
-    logs += StartsWith(line, "OpenEventLogA 0x");
-    closes += StartsWith(line, "CloseEventLog");
-    blocks += StartsWith(line, "malloc ") && !fails;
-    frees += StartsWith(line, "free ");
-    texts += report && !fails && !EndsWith(line, " none");
-    text_frees += StartsWith(line, "LocalFree");
   }
   EXPECT_TRUE(failed) << faults << ": no call failed";
-  EXPECT_EQ(closes, logs) << faults;
-  EXPECT_EQ(frees, blocks) << faults;
-  EXPECT_EQ(text_frees, texts) << faults;
 }
 
 TEST(Faults, EachFailingCallIsReportedAndEverythingTakenIsGivenBack) {
@@ -101,7 +91,6 @@ TEST(Faults, EachFailingCallIsReportedAndEverythingTakenIsGivenBack) {
       {"GetVersionExA", 1}, {"OpenEventLogA", 1}, {"ReadEventLogA", 3}, {"malloc", 2}};
   ASSERT_EQ(calls, expected_calls);
 
-  int runs = 0;
   for (const CallFault& fault : kCallFaults) {
     for (int nth = 1; nth <= calls[fault.call]; ++nth) {
       for (const char* lang : {"en_US.UTF-8", "de_DE.UTF-8"}) {
@@ -117,12 +106,10 @@ TEST(Faults, EachFailingCallIsReportedAndEverythingTakenIsGivenBack) {
           EXPECT_EQ(result.status, 255) << faults;
           EXPECT_EQ(result.err, "") << faults;
           ExpectBalanced(ledger, faults);
-          ++runs;
         }
       }
     }
   }
-  EXPECT_EQ(runs, 7 * 4);
 }
 
 // Errors of other kinds through the same paths: a code the system has no

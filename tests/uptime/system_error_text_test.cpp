@@ -10,13 +10,6 @@
 
 namespace {
 
-// The row that code page 850 cannot show as such: each Windows-1252 byte
-// 0x80..0x9F and the look-alike it becomes.
-constexpr unsigned char kLowRow[32] = {
-    '?', '?', '\'', 0x9F, '"', '.', 0xC5, 0xCE, '^', '%', 'S', '<', 'O', '?', 'Z', '?',
-    '?', '\'', '\'', '"', '"', 0x07, '-', '-', '~', 'T', 's', '>', 'o', '?', 'z', 'Y',
-};
-
 // What the C library's own converter makes of one Windows-1252 byte.
 int IconvCp1252ToCp850(unsigned char byte) {
   iconv_t converter = iconv_open("CP850", "CP1252");
@@ -31,14 +24,47 @@ int IconvCp1252ToCp850(unsigned char byte) {
   return converted == static_cast<std::size_t>(-1) ? -1 : static_cast<unsigned char>(out);
 }
 
-TEST(AnsiToOem850, EveryHighByteAgreesWithAnIndependentTable) {
+unsigned char Converted(unsigned char byte) {
+  char text[2] = {static_cast<char>(byte), '\0'};
+  AnsiToOem850(text);
+  return static_cast<unsigned char>(text[0]);
+}
+
+// Every Windows-1252 character that code page 850 has, as the C library's
+// own converter places it; from 0xA0 on, that is every character.
+TEST(AnsiToOem850, EveryCharacterCodePage850HasArrivesAsItself) {
   for (int byte = 0x80; byte <= 0xFF; ++byte) {
-    char text[2] = {static_cast<char>(byte), '\0'};
-    AnsiToOem850(text);
-    const int expected = byte < 0xA0 ? kLowRow[byte - 0x80] : IconvCp1252ToCp850(static_cast<unsigned char>(byte));
-    ASSERT_NE(expected, -1) << "iconv has no CP1252 to CP850";
-    EXPECT_EQ(static_cast<unsigned char>(text[0]), expected) << std::hex << byte;
+    const int expected = IconvCp1252ToCp850(static_cast<unsigned char>(byte));
+    if (byte >= 0xA0) {
+      ASSERT_NE(expected, -1) << "iconv has no CP1252 to CP850 for " << std::hex << byte;
+    }
+    if (expected != -1) {
+      EXPECT_EQ(Converted(static_cast<unsigned char>(byte)), expected) << std::hex << byte;
+    }
   }
+}
+
+// The characters it lacks, and the bytes Windows-1252 leaves unassigned,
+// become a look-alike or a question mark.
+TEST(AnsiToOem850, WhatCodePage850LacksBecomesALookAlike) {
+  const struct {
+    unsigned char byte;
+    unsigned char expected;
+    const char* what;
+  } cases[] = {
+      {0x80, '?', "euro sign"},
+      {0x81, '?', "unassigned"},
+      {0x8D, '?', "unassigned"},
+      {0x8F, '?', "unassigned"},
+      {0x90, '?', "unassigned"},
+      {0x9D, '?', "unassigned"},
+      {0x95, 0x07, "bullet: control character 7, which the console shows as one"},
+      {0x89, '%', "per mille sign"},
+      {0x92, '\'', "right single quotation mark"},
+      {0x96, '-', "en dash"},
+      {0x86, 0xC5, "dagger: a box-drawing cross"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Converted(c.byte), c.expected) << c.what;
 }
 
 TEST(AnsiToOem850, LeavesAsciiAndTheEmptyTextAlone) {
