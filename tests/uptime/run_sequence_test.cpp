@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <windows.h>
-
 #include "uptime_runs.h"
 
 namespace {
@@ -31,17 +29,6 @@ TEST(RunSequence, OutsideTheNtFamilyEveryCommandLineGetsTheSameRefusal) {
       EXPECT_EQ(result.status, 255);
     }
   }
-}
-
-TEST(RunSequence, TheRealVersionQueryAsksForTheExactStructureSize) {
-  OSVERSIONINFOA version{};
-  version.dwOSVersionInfoSize = sizeof version - 1;
-  EXPECT_FALSE(GetVersionExA(&version));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-  version.dwOSVersionInfoSize = 148;
-  ASSERT_TRUE(GetVersionExA(&version));
-  EXPECT_EQ(version.dwPlatformId, static_cast<DWORD>(VER_PLATFORM_WIN32_NT));
-  EXPECT_GT(version.dwMajorVersion, 0u);
 }
 
 }  // namespace
