@@ -148,7 +148,11 @@ class EvtOracle : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(kEvtExport)) {
-      if (std::getenv("CI") != nullptr) FAIL() << kEvtExport << " is missing (Debian package libevt-utils)";
+      // Under CI (CI=true, as tests/support/checks.sh says) a missing tool fails.
+      const char* ci = std::getenv("CI");
+      if (ci != nullptr && std::strcmp(ci, "true") == 0) {
+        FAIL() << kEvtExport << " is missing (Debian package libevt-utils)";
+      }
       GTEST_SKIP() << kEvtExport << " is missing (Debian package libevt-utils)";
     }
     setenv("EVENTLOG_DIR", logs_.path().c_str(), 1);
