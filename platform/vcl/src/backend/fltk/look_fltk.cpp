@@ -1,5 +1,7 @@
 #include "backend/fltk/look_fltk.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <string>
@@ -49,9 +51,21 @@ std::deque<std::string> g_face_names;
 std::map<std::string, Fl_Font> g_faces;
 Fl_Font g_next_face = FL_FREE_FONT;
 
+// FLTK takes a name with a run of hyphens for an X font description and a
+// comma for a list; a description it cannot open leaves it without a face,
+// and the next measure crashes. fontconfig matches any plain family name.
+bool PlainFamily(const std::string& Family)
+{
+    if (Family.empty()) return false;
+    for (unsigned char c : Family) {
+        if (c < 0x20 || c == 0x7F || c == '-' || c == ',') return false;
+    }
+    return true;
+}
+
 Fl_Font FaceFor(const TFont& Font)
 {
-    std::string family = Font.Name;
+    std::string family = PlainFamily(Font.Name) ? Font.Name : TFont().Name;
     for (const Substitute& substitute : kSubstitutes) {
         if (SameText(family, substitute.name)) family = substitute.face;
     }
@@ -83,8 +97,11 @@ void SelectFont(const TFont& Font)
 {
     // A negative height is the character height in pixels, which is what
     // fontconfig's pixel size means; a positive one includes the leading,
-    // taken here as the size too, as no form here uses it.
-    int size = Font.Height < 0 ? -Font.Height : Font.Height;
+    // taken here as the size too, as no form here uses it. Zero asks for
+    // the default size; sizes beyond any screen are cut to one.
+    constexpr long long kLargest = 2048;
+    const long long height = Font.Height == 0 ? TFont().Height : Font.Height;
+    const int size = static_cast<int>(std::min(std::llabs(height), kLargest));
     fl_font(FaceFor(Font), size);
 }
 
