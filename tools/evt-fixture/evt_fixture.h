@@ -1,11 +1,11 @@
-// Saved event logs for tests and benchmarks, one record a line:
+// Saved event logs written from record lines, one record a line:
 //   number time type event-id source [size]
 // type is info, warning, error, audit-success, audit-failure or a number;
 // event-id is decimal or 0x-hex; size, when given, is the size the record
 // has as a read hands it out (a multiple of 4), reached by padding its data.
 // Every record's computer is "PC1".
-#ifndef UPTIME_TESTS_EVT_FIXTURE_H
-#define UPTIME_TESTS_EVT_FIXTURE_H
+#ifndef UPTIME_TOOLS_EVT_FIXTURE_H
+#define UPTIME_TOOLS_EVT_FIXTURE_H
 
 #include <string>
 #include <vector>
