@@ -2,10 +2,22 @@
 # this, makes the Wine prefix and exports what the tests need:
 #   WINEPREFIX  the throw-away prefix of this run
 #   LOCPATH     the compiled locales that choose Wine's user language
-#   WINDOWS_BIN the folder with uptime.exe and Laufzeit.exe
+#   WINDOWS_ARCH  i686 or x64, the build whose programs run here
+#   WINDOWS_BIN the folder with uptime.exe and Laufzeit.exe of that build
 #   WINDOWS_TOOLS the folder with the helpers built for Windows
 
 . "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
+
+# build_dir ARCH: the build folder of the Windows programs for i686 or x64.
+build_dir() {
+  local root
+  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+  case $1 in
+  i686) echo "$root/build-windows" ;;
+  x64) echo "$root/build-windows-x64" ;;
+  *) fail "unknown architecture $1" ;;
+  esac
+}
 
 # in_locale LOCALE COMMAND...: runs COMMAND with Wine's user language taken
 # from LOCALE (de_DE, en_GB, C, ...).
