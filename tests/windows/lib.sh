@@ -19,6 +19,15 @@ build_dir() {
   esac
 }
 
+# package_zip ARCH: the zip for Windows users that the build for ARCH makes.
+package_zip() {
+  local system=win32
+  [ "$1" = i686 ] || system=win64
+  local found=("$(build_dir "$1")"/uptime-laufzeit-*-"$system".zip)
+  [ ${#found[@]} = 1 ] && [ -f "${found[0]}" ] || fail "no single uptime-laufzeit-*-$system.zip in $(build_dir "$1")"
+  echo "${found[0]}"
+}
+
 # in_locale LOCALE COMMAND...: runs COMMAND with Wine's user language taken
 # from LOCALE (de_DE, en_GB, C, ...).
 in_locale() {
