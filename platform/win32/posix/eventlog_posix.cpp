@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include <windows.h>
 
 #include "evt_file.h"
+#include "evtx_log_posix.h"
 #include "converted_records.h"
 #include "local_log_posix.h"
 #include "saved_logs.h"
@@ -30,6 +32,8 @@ struct EventLog {
   std::size_t mapping_size = 0;
   std::vector<unsigned char> built;
   evt::LogReader reader;
+  std::unique_ptr<evtx::LogReader> xml_reader;  // for a saved .evtx log
+  RecordSource* source = &reader;
   bool positioned = false;
   DWORD next_record = 0;  // where a sequential read goes on
   evt::ConvertedRecords converted;
@@ -73,6 +77,25 @@ DWORD MapFile(const std::string& path, EventLog* log) {
   return error;
 }
 
+// Opens a saved .evtx log: a regular file, never waited for.
+DWORD OpenXmlLog(const std::string& path, EventLog* log) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return ErrorForErrno(errno);
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const DWORD error = S_ISREG(info.st_mode) ? ErrorForErrno(errno) : ERROR_EVENTLOG_FILE_CORRUPT;
+    close(fd);
+    return error;
+  }
+  log->xml_reader.reset(new (std::nothrow) evtx::LogReader);
+  if (log->xml_reader == nullptr) {
+    close(fd);
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+  log->source = log->xml_reader.get();
+  return log->xml_reader->Open(fd, static_cast<std::uint64_t>(info.st_size));
+}
+
 // Fills log with the image for the computer; returns the error otherwise.
 DWORD LoadLog(const std::string& computer, EventLog* log) {
   if (IsThisComputer(computer)) {
@@ -82,6 +105,7 @@ DWORD LoadLog(const std::string& computer, EventLog* log) {
   }
   const std::string path = FindSavedLog(computer);
   if (path.empty()) return RPC_S_SERVER_UNAVAILABLE;
+  if (IsXmlLogPath(path)) return OpenXmlLog(path, log);
   const DWORD error = MapFile(path, log);
   if (error != ERROR_SUCCESS) return error;
   return log->reader.Open(static_cast<const unsigned char*>(log->mapping), log->mapping_size);
@@ -95,13 +119,13 @@ DWORD FillRecords(EventLog* log, bool backwards, DWORD* number, unsigned char* o
   evt::ConvertedRecords& held = log->converted;
   held.StartAt(*number, backwards);
   // Convert until a record no longer fits: that one is the next read's.
-  while (held.Size() < capacity && log->reader.Holds(held.NextNumber())) {
+  while (held.Size() < capacity && log->source->Holds(held.NextNumber())) {
     std::uint32_t room = capacity;
     std::uint32_t length = 0;
-    DWORD result = log->reader.ReadAnsi(held.NextNumber(), held.Room(room), room, &length);
+    DWORD result = log->source->ReadAnsi(held.NextNumber(), held.Room(room), room, &length);
     if (result == ERROR_INSUFFICIENT_BUFFER) {
       room = length;
-      result = log->reader.ReadAnsi(held.NextNumber(), held.Room(room), room, &length);
+      result = log->source->ReadAnsi(held.NextNumber(), held.Room(room), room, &length);
     }
     if (result != ERROR_SUCCESS) {
       if (held.Count() != 0) break;  // the records so far are delivered; the next read meets the fault
@@ -172,9 +196,9 @@ extern "C" BOOL WINAPI ReadEventLogA(HANDLE hEventLog, DWORD dwReadFlags, DWORD 
   DWORD number = dwRecordOffset;
   if (how == EVENTLOG_SEQUENTIAL_READ) {
     number = log->positioned ? log->next_record
-                             : (backwards ? log->reader.NewestNumber() : log->reader.OldestNumber());
+                             : (backwards ? log->source->NewestNumber() : log->source->OldestNumber());
   }
-  if (!log->reader.Holds(number)) {
+  if (!log->source->Holds(number)) {
     SetLastError(ERROR_HANDLE_EOF);
     return FALSE;
   }

@@ -12,24 +12,26 @@
 
 #include <windows.h>
 
+#include "record_source.h"
+
 namespace evt {
 
-class LogReader {
+class LogReader : public RecordSource {
  public:
   // Checks the header and the end-of-file record. Returns ERROR_SUCCESS or
   // ERROR_EVENTLOG_FILE_CORRUPT. The bytes must outlive the reader.
   DWORD Open(const unsigned char* image, std::size_t size);
 
-  std::uint32_t OldestNumber() const { return oldest_.number; }
-  std::uint32_t NewestNumber() const { return newest_.number; }
-  bool Holds(std::uint32_t number) const;
+  std::uint32_t OldestNumber() const override { return oldest_.number; }
+  std::uint32_t NewestNumber() const override { return newest_.number; }
+  bool Holds(std::uint32_t number) const override;
 
   // Writes record `number` (which the log must hold) into out in the ANSI
   // layout, never past capacity; out holds the record only when it fits.
   // Sets *length to the size the record needs there. Returns ERROR_SUCCESS,
   // ERROR_INSUFFICIENT_BUFFER or ERROR_EVENTLOG_FILE_CORRUPT.
   DWORD ReadAnsi(std::uint32_t number, unsigned char* out, std::uint32_t capacity,
-                 std::uint32_t* length);
+                 std::uint32_t* length) override;
 
  private:
   struct Position {

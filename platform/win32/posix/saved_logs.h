@@ -12,8 +12,13 @@ bool IsPlainComputerName(const std::string& name);
 // True when the name stands for this computer.
 bool IsThisComputer(const std::string& name);
 
-// The path of NAME.evt in $EVENTLOG_DIR, matched without regard to case;
+// The path of the log saved from the computer in $EVENTLOG_DIR: NAME.evtx
+// before NAME.evt (a computer that was upgraded keeps its later boots in
+// the newer format), each matched exactly before without regard to case;
 // empty when there is no such file or no folder.
 std::string FindSavedLog(const std::string& computer);
+
+// True for the path of a log in the XML format (.evtx).
+bool IsXmlLogPath(const std::string& path);
 
 #endif

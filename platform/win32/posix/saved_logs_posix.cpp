@@ -30,16 +30,25 @@ bool IsThisComputer(const std::string& name) {
 std::string FindSavedLog(const std::string& computer) {
   const char* folder = std::getenv("EVENTLOG_DIR");
   if (folder == nullptr || folder[0] == '\0' || !IsPlainComputerName(computer)) return {};
-  const std::string wanted = computer + ".evt";
   DIR* directory = opendir(folder);
   if (directory == nullptr) return {};
-  std::string found;
+  // Best first: .evtx exact, .evtx in another case, .evt exact, .evt in another case.
+  const std::string wanted[2] = {computer + ".evtx", computer + ".evt"};
+  std::string found[4];
   while (const dirent* entry = readdir(directory)) {
-    if (strcasecmp(entry->d_name, wanted.c_str()) == 0) {
-      found = std::string(folder) + "/" + entry->d_name;
-      break;
+    for (int format = 0; format < 2; ++format) {
+      if (strcasecmp(entry->d_name, wanted[format].c_str()) != 0) continue;
+      const int rank = 2 * format + (wanted[format] == entry->d_name ? 0 : 1);
+      if (found[rank].empty()) found[rank] = entry->d_name;
     }
   }
   closedir(directory);
-  return found;
+  for (const std::string& name : found) {
+    if (!name.empty()) return std::string(folder) + "/" + name;
+  }
+  return {};
+}
+
+bool IsXmlLogPath(const std::string& path) {
+  return path.size() > 5 && strcasecmp(path.c_str() + path.size() - 5, ".evtx") == 0;
 }

@@ -1,0 +1,91 @@
+#include "evtx_source_posix.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+
+namespace evtx {
+namespace {
+
+FileSource* Self(intptr_t* io) { return reinterpret_cast<FileSource*>(io); }
+
+}  // namespace
+
+FileSource::~FileSource() {
+  if (handle_ != nullptr) libbfio_handle_free(&handle_, nullptr);
+  if (fd_ >= 0) close(fd_);
+}
+
+bool FileSource::Attach(int fd, std::uint64_t size) {
+  fd_ = fd;
+  size_ = size;
+  offset_ = 0;
+  // The handle borrows this object and shares it with its clones; the
+  // object outlives them all.
+  return libbfio_handle_initialize(&handle_, reinterpret_cast<intptr_t*>(this), Free, Clone, Open, Close, Read,
+                                   Write, Seek, Exists, IsOpen, GetSize,
+                                   LIBBFIO_FLAG_IO_HANDLE_NON_MANAGED | LIBBFIO_FLAG_IO_HANDLE_CLONE_BY_REFERENCE,
+                                   nullptr) == 1;
+}
+
+int FileSource::Free(intptr_t** io, libbfio_error_t** /*error*/) {
+  if (io != nullptr) *io = nullptr;
+  return 1;
+}
+
+int FileSource::Clone(intptr_t** to, intptr_t* from, libbfio_error_t** /*error*/) {
+  if (to == nullptr) return -1;
+  *to = from;
+  return 1;
+}
+
+int FileSource::Open(intptr_t* /*io*/, int flags, libbfio_error_t** /*error*/) {
+  // Saved logs are read, never changed.
+  return (flags & LIBBFIO_ACCESS_FLAG_WRITE) != 0 ? -1 : 1;
+}
+
+int FileSource::Close(intptr_t* /*io*/, libbfio_error_t** /*error*/) { return 0; }
+
+ssize_t FileSource::Read(intptr_t* io, std::uint8_t* buffer, std::size_t size, libbfio_error_t** /*error*/) {
+  FileSource* self = Self(io);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = pread(self->fd_, buffer + done, size - done, static_cast<off_t>(self->offset_ + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;  // the file ends here, whatever its size was at the open
+    done += static_cast<std::size_t>(got);
+  }
+  self->offset_ += done;
+  return static_cast<ssize_t>(done);
+}
+
+ssize_t FileSource::Write(intptr_t* /*io*/, const std::uint8_t* /*buffer*/, std::size_t /*size*/,
+                          libbfio_error_t** /*error*/) {
+  return -1;
+}
+
+off64_t FileSource::Seek(intptr_t* io, off64_t offset, int whence, libbfio_error_t** /*error*/) {
+  FileSource* self = Self(io);
+  std::int64_t base = 0;
+  if (whence == SEEK_CUR) base = static_cast<std::int64_t>(self->offset_);
+  else if (whence == SEEK_END) base = static_cast<std::int64_t>(self->size_);
+  else if (whence != SEEK_SET) return -1;
+  if (offset < -base || (offset > 0 && base > INT64_MAX - offset)) return -1;
+  self->offset_ = static_cast<std::uint64_t>(base + offset);
+  return static_cast<off64_t>(self->offset_);
+}
+
+int FileSource::Exists(intptr_t* /*io*/, libbfio_error_t** /*error*/) { return 1; }
+
+int FileSource::IsOpen(intptr_t* /*io*/, libbfio_error_t** /*error*/) { return 1; }
+
+int FileSource::GetSize(intptr_t* io, size64_t* size, libbfio_error_t** /*error*/) {
+  if (size == nullptr) return -1;
+  *size = Self(io)->size_;
+  return 1;
+}
+
+}  // namespace evtx

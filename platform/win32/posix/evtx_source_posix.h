@@ -1,0 +1,50 @@
+// The bytes of an opened file as libevtx reads them: a libbfio handle over
+// a file descriptor, each read a bounded pread at the handle's offset. The
+// file is never opened again by name, and a file that shrinks while it is
+// read gives short reads, which the library reports as damage.
+#ifndef UPTIME_PLATFORM_POSIX_EVTX_SOURCE_POSIX_H
+#define UPTIME_PLATFORM_POSIX_EVTX_SOURCE_POSIX_H
+
+#include <sys/types.h>
+
+#include <cstdint>
+
+#include <libbfio.h>
+
+namespace evtx {
+
+class FileSource {
+ public:
+  FileSource() = default;
+  ~FileSource();
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  // Takes over fd, a regular file of `size` bytes open for reading, and
+  // makes the handle. Returns false when the handle cannot be made (fd is
+  // closed then too).
+  bool Attach(int fd, std::uint64_t size);
+
+  libbfio_handle_t* handle() const { return handle_; }
+
+ private:
+  static int Free(intptr_t** io, libbfio_error_t** error);
+  static int Clone(intptr_t** to, intptr_t* from, libbfio_error_t** error);
+  static int Open(intptr_t* io, int flags, libbfio_error_t** error);
+  static int Close(intptr_t* io, libbfio_error_t** error);
+  static ssize_t Read(intptr_t* io, std::uint8_t* buffer, std::size_t size, libbfio_error_t** error);
+  static ssize_t Write(intptr_t* io, const std::uint8_t* buffer, std::size_t size, libbfio_error_t** error);
+  static off64_t Seek(intptr_t* io, off64_t offset, int whence, libbfio_error_t** error);
+  static int Exists(intptr_t* io, libbfio_error_t** error);
+  static int IsOpen(intptr_t* io, libbfio_error_t** error);
+  static int GetSize(intptr_t* io, size64_t* size, libbfio_error_t** error);
+
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+  std::uint64_t offset_ = 0;
+  libbfio_handle_t* handle_ = nullptr;
+};
+
+}  // namespace evtx
+
+#endif

@@ -1,0 +1,34 @@
+// The values of an event as the XML log keeps them (times, levels, security
+// identifiers and binary data in text) turned into what an event record of
+// the classic read call holds.
+#ifndef UPTIME_PLATFORM_POSIX_EVTX_VALUES_H
+#define UPTIME_PLATFORM_POSIX_EVTX_VALUES_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace evtx {
+
+// A FILETIME (100 ns since 1601) as seconds since 1970, truncated; times
+// outside what 32 bits hold are clamped to 0 or 0xFFFFFFFF.
+std::uint32_t SecondsFromFiletime(std::uint64_t filetime);
+
+// "2012-04-06T19:12:08.0000000Z" as seconds since 1970, truncated. Returns
+// false for text of another shape.
+bool SecondsFromXmlTime(const std::string& text, std::uint32_t* seconds);
+
+// The event type that the classic read call gives for a level: 1 and 2
+// error, 3 warning, anything else information.
+std::uint16_t EventTypeForLevel(std::uint8_t level);
+
+// "S-1-5-18" in the binary form a record carries. Returns false for text
+// that is not a security identifier.
+bool SidFromText(const std::string& text, std::vector<unsigned char>* sid);
+
+// Hexadecimal digits, two per byte. Returns false for anything else.
+bool BytesFromHex(const std::string& text, std::vector<unsigned char>* bytes);
+
+}  // namespace evtx
+
+#endif
