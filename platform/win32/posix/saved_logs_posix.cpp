@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 bool IsPlainComputerName(const std::string& name) {
@@ -39,7 +40,9 @@ std::string FindSavedLog(const std::string& computer) {
     for (int format = 0; format < 2; ++format) {
       if (strcasecmp(entry->d_name, wanted[format].c_str()) != 0) continue;
       const int rank = 2 * format + (wanted[format] == entry->d_name ? 0 : 1);
-      if (found[rank].empty()) found[rank] = entry->d_name;
+      // Of several names in other cases, the first in byte order, whatever
+      // order the folder lists them in.
+      if (found[rank].empty() || std::strcmp(entry->d_name, found[rank].c_str()) < 0) found[rank] = entry->d_name;
     }
   }
   closedir(directory);

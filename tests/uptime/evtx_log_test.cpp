@@ -1,0 +1,304 @@
+// Saved logs in the XML format (.evtx): the values taken over into records,
+// a real Windows 7 log read through the program and through the read call,
+// which file a name finds, and damaged files.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "evtx_values.h"
+#include "saved_log_dir.h"
+#include "uptime_runs.h"
+
+namespace {
+
+constexpr DWORD kNewestBoot = 13531;
+constexpr DWORD kNewestBootTime = 1333739528;  // 2012-04-06 19:12:08 UTC
+constexpr DWORD kOldest = 12049;
+constexpr DWORD kNewest = 13649;
+constexpr DWORD kBackwardsFromNewest = EVENTLOG_SEQUENTIAL_READ | EVENTLOG_BACKWARDS_READ;
+constexpr DWORD kSeekBackwards = EVENTLOG_SEEK_READ | EVENTLOG_BACKWARDS_READ;
+
+std::vector<unsigned char> SampleBytes() {
+  std::ifstream in(SAMPLE_EVTX, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << path;
+}
+
+EVENTLOGRECORD Head(const unsigned char* record) {
+  EVENTLOGRECORD head;
+  std::memcpy(&head, record, sizeof head);
+  return head;
+}
+
+// True when the bytes a read delivered are whole records, one after another.
+bool WholeRecords(const unsigned char* buffer, DWORD read) {
+  DWORD at = 0;
+  while (at < read) {
+    const EVENTLOGRECORD head = Head(buffer + at);
+    if (head.Length < sizeof head + 4 || head.Length > read - at) return false;
+    DWORD copy = 0;
+    std::memcpy(&copy, buffer + at + head.Length - 4, sizeof copy);
+    if (copy != head.Length) return false;
+    at += head.Length;
+  }
+  return at == read && read != 0;
+}
+
+TEST(EvtxValues, TimesLevelsIdentifiersAndDataAsRecordsHoldThem) {
+  const struct {
+    const char* text;
+    bool valid;
+    std::uint32_t seconds;
+  } times[] = {
+      {"2012-04-06T19:12:08.000000000Z", true, kNewestBootTime},
+      {"2012-04-06T19:12:08.9999999Z", true, kNewestBootTime},  // truncated, not rounded
+      {"2012-04-06T19:12:08Z", true, kNewestBootTime},
+      {"1970-01-01T00:00:00Z", true, 0},
+      {"1969-12-31T23:59:59Z", true, 0},
+      {"2106-02-07T06:28:15Z", true, 0xFFFFFFFF},
+      {"9999-12-31T23:59:59Z", true, 0xFFFFFFFF},
+      {"2000-02-29T12:00:00.5Z", true, 951825600},
+      {"2012-04-06 19:12:08Z", false, 0},
+      {"2012-04-06T19:12:08", false, 0},
+      {"2012-13-06T19:12:08Z", false, 0},
+      {"2012-04-06T19:12:08.Zx", false, 0},
+      {"", false, 0},
+  };
+  for (const auto& c : times) {
+    std::uint32_t seconds = 12345;
+    EXPECT_EQ(evtx::SecondsFromXmlTime(c.text, &seconds), c.valid) << c.text;
+    if (c.valid) {
+      EXPECT_EQ(seconds, c.seconds) << c.text;
+    }
+  }
+  EXPECT_EQ(evtx::SecondsFromFiletime(129782131280000000ull + 9999999), kNewestBootTime);
+  EXPECT_EQ(evtx::SecondsFromFiletime(0), 0u);
+  EXPECT_EQ(evtx::SecondsFromFiletime(~0ull), 0xFFFFFFFFu);
+
+  const std::uint16_t types[] = {4, 1, 1, 2, 4, 4, 4, 4};
+  for (std::uint8_t level = 0; level < 8; ++level) EXPECT_EQ(evtx::EventTypeForLevel(level), types[level]) << +level;
+
+  std::vector<unsigned char> bytes;
+  ASSERT_TRUE(evtx::SidFromText("S-1-5-18", &bytes));
+  EXPECT_EQ(bytes, (std::vector<unsigned char>{1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0}));
+  ASSERT_TRUE(evtx::SidFromText("S-1-5-21-4294967295-2", &bytes));
+  EXPECT_EQ(bytes.size(), 8u + 4 * 3);
+  for (const char* bad : {"S-1", "S-1-", "S-1-5-", "S-1-5-x", "s-1-5-18", "S-256-5", "S-1-5-4294967296", "S--1"}) {
+    EXPECT_FALSE(evtx::SidFromText(bad, &bytes)) << bad;
+  }
+  ASSERT_TRUE(evtx::BytesFromHex("DC07ff00", &bytes));
+  EXPECT_EQ(bytes, (std::vector<unsigned char>{0xDC, 0x07, 0xFF, 0x00}));
+  EXPECT_FALSE(evtx::BytesFromHex("DC0", &bytes));
+  EXPECT_FALSE(evtx::BytesFromHex("DG", &bytes));
+}
+
+class EvtxLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("EVENTLOG_DIR", logs_.path().c_str(), 1); }
+  void TearDown() override {
+    if (log_ != nullptr) CloseEventLog(log_);
+    unsetenv("EVENTLOG_DIR");
+  }
+
+  HANDLE OpenSample() {
+    WriteFile(logs_.path() + "/W7.evtx", SampleBytes());
+    log_ = OpenEventLogA("\\\\W7", "System");
+    return log_;
+  }
+
+  SavedLogDir logs_;
+  HANDLE log_ = nullptr;
+  std::vector<unsigned char> buffer_ = std::vector<unsigned char>(0x7FFFF);
+  DWORD read_ = 0;
+  DWORD needed_ = 0;
+};
+
+// The Windows 7 log answers in every form and language what a classic log
+// with the same boot record answers.
+TEST_F(EvtxLogTest, TheWindows7LogReportsTheUpTimeSinceItsNewestBootRecord) {
+  WriteFile(logs_.path() + "/W7.evtx", SampleBytes());
+  logs_.Add("CLASSIC", "1 " + std::to_string(kNewestBootTime) + " info 6009 EventLog\n");
+  UptimeRun run;
+  run.eventlog_dir = logs_.path();
+  EXPECT_EQ(RunUptime(run, {"/s", "W7"}).out,
+            "Up time: 11 years, 221 days, 4 hours, 47 minutes, and 52 seconds.\n");
+  for (const char* lang : {"en_US.UTF-8", "de_DE.UTF-8"}) {
+    run.lang = lang;
+    for (const std::vector<std::string>& form :
+         {std::vector<std::string>{}, {"/a"}, {"/f", "%Y %D %H %M %S %%\\n"}}) {
+      std::vector<std::string> xml = {"/s", "W7"};
+      std::vector<std::string> classic = {"/s", "CLASSIC"};
+      xml.insert(xml.end(), form.begin(), form.end());
+      classic.insert(classic.end(), form.begin(), form.end());
+      const ProgramResult ours = RunUptime(run, xml);
+      EXPECT_EQ(ours.status, 0) << lang << " " << form.size();
+      EXPECT_EQ(ours.out, RunUptime(run, classic).out) << lang << " " << form.size();
+    }
+  }
+}
+
+TEST_F(EvtxLogTest, ReadsOfTheWindows7LogBehaveAsForClassicLogs) {
+  ASSERT_NE(OpenSample(), nullptr);
+  // The boot search: the newest record, then one seek back at a time.
+  ASSERT_TRUE(ReadEventLogA(log_, kBackwardsFromNewest, 0, buffer_.data(), 1024, &read_, &needed_));
+  EXPECT_EQ(Head(buffer_.data()).RecordNumber, kNewest);
+  EXPECT_TRUE(WholeRecords(buffer_.data(), read_));
+  for (DWORD n = kNewest - 1; n >= kNewestBoot; --n) {
+    ASSERT_TRUE(ReadEventLogA(log_, kSeekBackwards, n, buffer_.data(), 1024, &read_, &needed_)) << n;
+    ASSERT_EQ(Head(buffer_.data()).RecordNumber, n);
+  }
+  const EVENTLOGRECORD boot = Head(buffer_.data());
+  EXPECT_EQ(boot.TimeGenerated, kNewestBootTime);
+  EXPECT_EQ(boot.TimeWritten, kNewestBootTime);
+  EXPECT_EQ(boot.EventID, 0x80001779u);
+  EXPECT_EQ(boot.EventType, EVENTLOG_INFORMATION_TYPE);
+  EXPECT_STREQ(reinterpret_cast<const char*>(buffer_.data()) + sizeof boot, "EventLog");
+  EXPECT_EQ(boot.NumStrings, 5);
+  EXPECT_STREQ(reinterpret_cast<const char*>(buffer_.data()) + boot.StringOffset, "6.01.");
+
+  // Record 13532 (6005) carries its binary data as data, not as a string;
+  // 12060 names its user.
+  ASSERT_TRUE(ReadEventLogA(log_, EVENTLOG_SEEK_READ | EVENTLOG_FORWARDS_READ, 13532, buffer_.data(), 1024, &read_,
+                            &needed_));
+  EVENTLOGRECORD head = Head(buffer_.data());
+  EXPECT_EQ(head.NumStrings, 0);
+  ASSERT_EQ(head.DataLength, 24u);
+  EXPECT_EQ(buffer_[head.DataOffset], 0xDC);
+  EXPECT_EQ(head.UserSidLength, 0u);
+  ASSERT_TRUE(ReadEventLogA(log_, kSeekBackwards, 12060, buffer_.data(), 1024, &read_, &needed_));
+  head = Head(buffer_.data());
+  ASSERT_EQ(head.UserSidLength, 12u);
+  EXPECT_EQ(std::vector<unsigned char>(&buffer_[head.UserSidOffset], &buffer_[head.UserSidOffset + 12]),
+            (std::vector<unsigned char>{1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0}));
+
+  // Errors: the bytes a record needs, outside the log.
+  const DWORD size = head.Length;
+  EXPECT_FALSE(ReadEventLogA(log_, kSeekBackwards, 12060, buffer_.data(), size - 1, &read_, &needed_));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(needed_, size);
+  for (DWORD outside : {kOldest - 1, kNewest + 1, 0u, 0xFFFFFFFFu}) {
+    EXPECT_FALSE(ReadEventLogA(log_, kSeekBackwards, outside, buffer_.data(), 1024, &read_, &needed_)) << outside;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_HANDLE_EOF)) << outside;
+  }
+
+  // Sequential reads forwards from the oldest: as many whole records as
+  // fit, every record once, in order, up to the end of the log.
+  HANDLE forwards = OpenEventLogA("\\\\w7", "System");
+  ASSERT_NE(forwards, nullptr);
+  DWORD expected = kOldest;
+  while (ReadEventLogA(forwards, EVENTLOG_SEQUENTIAL_READ | EVENTLOG_FORWARDS_READ, 0, buffer_.data(), 4096, &read_,
+                       &needed_)) {
+    for (DWORD at = 0; at < read_; at += Head(&buffer_[at]).Length) {
+      ASSERT_EQ(Head(&buffer_[at]).RecordNumber, expected++);
+    }
+  }
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_HANDLE_EOF));
+  EXPECT_EQ(expected, kNewest + 1);
+  CloseEventLog(forwards);
+}
+
+// NAME.evtx before NAME.evt, and an exact name before one in another case.
+TEST_F(EvtxLogTest, TheXmlLogIsTakenBeforeTheClassicOne) {
+  const std::string boot = std::to_string(kNewestBootTime);
+  logs_.Add("PC1", "1 100 info 6009 EventLog\n");
+  logs_.Add("pc2", "1 100 info 6009 EventLog\n");
+  for (const char* name : {"PC1.evtx", "pc2.evtx"}) WriteFile(logs_.path() + "/" + name, SampleBytes());
+  WriteFile(logs_.path() + "/PC2.evtx", {'x'});
+  const struct {
+    const char* computer;
+    bool opens;
+  } cases[] = {{"PC1", true}, {"pc1", true}, {"pc2", true}, {"PC2", false}};
+  for (const auto& c : cases) {
+    HANDLE log = OpenEventLogA(c.computer, "System");
+    EXPECT_EQ(log != nullptr, c.opens) << c.computer;
+    if (log == nullptr) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_EVENTLOG_FILE_CORRUPT)) << c.computer;
+      continue;
+    }
+    EXPECT_TRUE(ReadEventLogA(log, kBackwardsFromNewest, 0, buffer_.data(), 1024, &read_, &needed_));
+    EXPECT_EQ(Head(buffer_.data()).RecordNumber, kNewest) << c.computer << ": the .evtx log";
+    CloseEventLog(log);
+  }
+}
+
+// Runs the boot search's reads on whatever opens; every read either hands
+// out whole records or fails as the platform fails for damage or the end.
+void WalkBackToTheBoot(const std::string& computer, const std::string& what) {
+  HANDLE log = OpenEventLogA(computer.c_str(), "System");
+  if (log == nullptr) {
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_EVENTLOG_FILE_CORRUPT)) << what;
+    return;
+  }
+  std::vector<unsigned char> buffer(1024);
+  DWORD read = 0, needed = 0;
+  bool ok = ReadEventLogA(log, kBackwardsFromNewest, 0, buffer.data(), 1024, &read, &needed);
+  for (DWORD n = Head(buffer.data()).RecordNumber; ok; --n) {
+    const EVENTLOGRECORD head = Head(buffer.data());
+    EXPECT_TRUE(WholeRecords(buffer.data(), read)) << what;
+    if ((head.EventID & 0xFFFF) == 6009) break;
+    ok = ReadEventLogA(log, kSeekBackwards, n - 1, buffer.data(), 1024, &read, &needed);
+  }
+  if (!ok) {
+    const DWORD error = GetLastError();
+    EXPECT_TRUE(error == ERROR_EVENTLOG_FILE_CORRUPT || error == ERROR_HANDLE_EOF ||
+                error == ERROR_INSUFFICIENT_BUFFER)
+        << what << ": " << error;
+  }
+  CloseEventLog(log);
+}
+
+TEST_F(EvtxLogTest, DamagedLogsFailCleanly) {
+  const std::vector<unsigned char> sample = SampleBytes();
+  const std::size_t chunk = 65536;
+  const std::size_t header = 4096;
+  std::vector<std::size_t> cuts = {0, 1, 7, 8, 127, 128, 4095, 4096, 4097, 4096 + 511, 4096 + 512};
+  for (std::size_t c = 1; c <= 9; ++c) {
+    for (std::size_t back : {chunk, chunk - 1, chunk / 2, std::size_t{1}}) cuts.push_back(header + c * chunk - back);
+  }
+  for (std::size_t size : cuts) {
+    WriteFile(logs_.path() + "/CUT.evtx", std::vector<unsigned char>(sample.begin(), sample.begin() + static_cast<long>(size)));
+    WalkBackToTheBoot("CUT", "cut at " + std::to_string(size));
+  }
+  // A flipped byte in the file header, in the newest chunk's header, in its
+  // string and template tables and among its records.
+  const std::size_t newest_chunk = header + 8 * chunk;
+  for (std::size_t at : {std::size_t{0}, std::size_t{40}, newest_chunk, newest_chunk + 8, newest_chunk + 48,
+                         newest_chunk + 200, newest_chunk + 600, newest_chunk + 5000, newest_chunk + 40000}) {
+    std::vector<unsigned char> flipped = sample;
+    flipped[at] ^= 0x40;
+    WriteFile(logs_.path() + "/FLIP.evtx", flipped);
+    WalkBackToTheBoot("FLIP", "byte " + std::to_string(at) + " flipped");
+  }
+  // Files that are no log at all: a classic log, text, a folder, a FIFO.
+  logs_.Add("CLASSIC", "1 100 info 6009 EventLog\n");
+  std::filesystem::rename(logs_.path() + "/CLASSIC.evt", logs_.path() + "/CLASSIC.evtx");
+  WriteFile(logs_.path() + "/TEXT.evtx", {'E', 'l', 'f', 'F', 'i', 'l', 'e', 0, '\n'});
+  std::filesystem::create_directory(logs_.path() + "/FOLDER.evtx");
+  ASSERT_EQ(mkfifo((logs_.path() + "/FIFO.evtx").c_str(), 0600), 0);
+  for (const char* name : {"CLASSIC", "TEXT", "FOLDER", "FIFO"}) {
+    EXPECT_EQ(OpenEventLogA(name, "System"), nullptr) << name;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_EVENTLOG_FILE_CORRUPT)) << name;
+  }
+  // Through the program: a message and -1.
+  UptimeRun run;
+  run.eventlog_dir = logs_.path();
+  const ProgramResult text = RunUptime(run, {"/s", "TEXT"});
+  EXPECT_EQ(text.status, 255);
+  EXPECT_EQ(text.out, "OpenEventLog error: The event log file is corrupted.\n");
+}
+
+}  // namespace
