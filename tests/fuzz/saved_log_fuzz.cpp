@@ -2,7 +2,7 @@
 // through the event log interface) and then record by record in both
 // directions and with buffers of several sizes. Every record handed out
 // must lie whole inside what the read reported, with its offsets inside
-// the record.
+// the record. Built once for each file format, named by SAVED_LOG_FILE.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   char folder[] = "/tmp/saved-log-fuzz-XXXXXX";
   if (mkdtemp(folder) == nullptr) std::abort();
   setenv("EVENTLOG_DIR", folder, 1);
-  g_log_path = std::string(folder) + "/FUZZ.evt";
+  g_log_path = std::string(folder) + "/" + SAVED_LOG_FILE;
   return 0;
 }
 
