@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dfm/dfm_tree.h"
+#include "text/same_text.h"
 
 bool TPublished::BindField(const String& Name, TObject* Component) const
 {

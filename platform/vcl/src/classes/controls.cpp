@@ -1,6 +1,6 @@
 #include <vcl/controls.h>
 
-#include "dfm/dfm_tree.h"
+#include "text/same_text.h"
 #include "streaming/reader.h"
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner), Caption([this] { CaptionChanged(); }) {}

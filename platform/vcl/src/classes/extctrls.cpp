@@ -1,6 +1,6 @@
 #include <vcl/extctrls.h>
 
-#include "dfm/dfm_tree.h"
+#include "text/same_text.h"
 #include "streaming/reader.h"
 
 bool TImage::ReadProperty(const String& PropName, TReader& Reader)

@@ -7,6 +7,7 @@
 #include "backend/backend.h"
 #include "dfm/dfm_parser.h"
 #include "streaming/reader.h"
+#include "text/same_text.h"
 
 TForm::TForm(TComponent* AOwner) : TWinControl(AOwner)
 {

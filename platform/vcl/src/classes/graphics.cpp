@@ -2,7 +2,7 @@
 
 #include <vcl/jpeg.h>
 
-#include "dfm/dfm_tree.h"
+#include "text/same_text.h"
 #include "streaming/reader.h"
 
 bool TFont::ReadProperty(const String& PropName, TReader& Reader)

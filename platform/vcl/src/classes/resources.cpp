@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "dfm/dfm_tree.h"
+#include "text/same_text.h"
 
 namespace {
 

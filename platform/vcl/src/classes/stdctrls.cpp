@@ -1,7 +1,7 @@
 #include <vcl/stdctrls.h>
 
 #include "backend/backend.h"
-#include "dfm/dfm_tree.h"
+#include "text/same_text.h"
 #include "streaming/reader.h"
 
 TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {}

@@ -1,5 +1,7 @@
 #include "dfm/dfm_parser.h"
 
+#include "text/same_text.h"
+
 namespace vcl {
 
 bool ParseDfm(std::string_view Source, DfmObject& Root, DfmError& Error)

@@ -44,9 +44,6 @@ struct DfmObject {
     std::vector<DfmObject> children;
 };
 
-// Pascal names compare without case.
-bool SameText(const std::string& A, const std::string& B);
-
 }  // namespace vcl
 
 #endif

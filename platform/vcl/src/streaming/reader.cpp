@@ -6,6 +6,8 @@
 #include <vcl/forms.h>
 #include <vcl/stdctrls.h>
 
+#include "text/same_text.h"
+
 namespace {
 
 // The component classes a description may name.

@@ -13,6 +13,7 @@
 #include <vcl/graphics.h>
 
 #include "dfm/dfm_tree.h"
+#include "text/same_text.h"
 
 class TForm;
 

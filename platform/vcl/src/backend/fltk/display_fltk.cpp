@@ -1,6 +1,8 @@
 // Connection to the X display and the event loop.
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
@@ -33,10 +35,13 @@ void HandleEvents()
 
 TextSize MeasureText(const TFont& Font, const String& Text)
 {
-    fltk::SelectFont(Font);
+    const fltk::Pen pen = fltk::SelectFont(Font);
     TextSize size;
-    size.width = static_cast<int>(std::ceil(fl_width(Text.c_str())));
-    size.height = fl_height();
+    double width = 0;
+    const std::vector<fltk::Line> lines = fltk::SplitLines(Text);
+    for (const fltk::Line& line : lines) width = std::max(width, fltk::LineWidth(pen, line));
+    size.width = static_cast<int>(std::ceil(width));
+    size.height = pen.Height() * static_cast<int>(lines.size());
     return size;
 }
 

@@ -1,6 +1,7 @@
 #include "backend/fltk/look_fltk.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -10,46 +11,43 @@
 #include <FL/fl_draw.H>
 #include <fontconfig/fontconfig.h>
 
-#include "dfm/dfm_tree.h"
+#include "backend/fltk/face_metrics_fltk.h"
+#include "text/same_text.h"
 
 namespace vcl::fltk {
 
 namespace {
 
-// Debian's fonts-wine keeps its faces outside fontconfig's path; among them
-// is a free face with Tahoma's metrics, which stands in for the bitmap
-// "MS Sans Serif" (that one exists only at three sizes and without bold).
-constexpr const char* kWineFontDir = "/usr/share/wine/fonts";
+// Debian's fonts-wine keeps outside fontconfig's path a free face with
+// Tahoma's metrics, which stands in for the bitmap "MS Sans Serif". Only
+// that file is added, so no font cache is read or written for it: fontconfig
+// keeps caches per folder, and a folder added to a process writes its cache
+// wherever it can, shared by every later start.
+constexpr const char* kMetricFace = "/usr/share/wine/fonts/tahoma.ttf";
 
-// Rules for those faces: their bitmap strikes for a few sizes are drawn
-// without smoothing, and the outlines of their bold face are not bold. Bold
-// is made from the regular face instead, which is also how Windows draws
-// "MS Sans Serif" bold. Rules go in before the folder, so the scan of it
-// already leaves the bold face out.
-constexpr const char* kWineFontRules = R"(<?xml version="1.0"?>
+// Its bitmap strikes for a few sizes are drawn without smoothing.
+constexpr const char* kMetricFaceRules = R"(<?xml version="1.0"?>
 <fontconfig>
-  <selectfont>
-    <rejectfont><glob>/usr/share/wine/fonts/tahomabd.ttf</glob></rejectfont>
-  </selectfont>
   <match target="font">
-    <test name="file" compare="contains"><string>/usr/share/wine/fonts/</string></test>
+    <test name="file"><string>/usr/share/wine/fonts/tahoma.ttf</string></test>
     <edit name="embeddedbitmap" mode="assign"><bool>false</bool></edit>
   </match>
 </fontconfig>
 )";
 
+// "MS Sans Serif" has no bold face: Windows draws its bold by drawing the
+// regular face twice, a pixel apart. Without the stand-in face, fontconfig's
+// default face is drawn as narrow as the stand-in would be (its width of a
+// sample line per em given here), so the texts keep the widths designed.
 struct Substitute {
     const char* name;
     const char* face;
+    bool overstrike_bold;
+    double sample_width;
 };
 constexpr Substitute kSubstitutes[] = {
-    {"MS Sans Serif", "Tahoma"},
+    {"MS Sans Serif", "Tahoma", true, 32.3359},
 };
-
-// FLTK keeps the pointer to a face's name, so names must stay put.
-std::deque<std::string> g_face_names;
-std::map<std::string, Fl_Font> g_faces;
-Fl_Font g_next_face = FL_FREE_FONT;
 
 // FLTK takes a name with a run of hyphens for an X font description and a
 // comma for a list; a description it cannot open leaves it without a face,
@@ -57,30 +55,26 @@ Fl_Font g_next_face = FL_FREE_FONT;
 bool PlainFamily(const std::string& Family)
 {
     if (Family.empty()) return false;
-    for (unsigned char c : Family) {
+    for (char character : Family) {
+        const auto c = static_cast<unsigned char>(character);
         if (c < 0x20 || c == 0x7F || c == '-' || c == ',') return false;
     }
     return true;
 }
 
-Fl_Font FaceFor(const TFont& Font)
-{
-    std::string family = PlainFamily(Font.Name) ? Font.Name : TFont().Name;
-    for (const Substitute& substitute : kSubstitutes) {
-        if (SameText(family, substitute.name)) family = substitute.face;
-    }
-    bool bold = Font.Style.count(fsBold) > 0;
-    bool italic = Font.Style.count(fsItalic) > 0;
-    // FLTK's style prefix, then the family. A family fontconfig lacks falls
-    // back to its sans face; FLTK's own lists of families lose the style.
-    std::string name = std::string(1, bold && italic ? 'P' : bold ? 'B' : italic ? 'I' : ' ') + family;
-    auto known = g_faces.find(name);
-    if (known != g_faces.end()) return known->second;
+// FLTK keeps the pointer to a face's name, so names must stay put.
+std::deque<std::string> g_face_names;
+std::map<std::string, Fl_Font> g_faces;
+Fl_Font g_next_face = FL_FREE_FONT;
 
-    g_face_names.push_back(name);
+Fl_Font FlFace(const std::string& Name)
+{
+    auto known = g_faces.find(Name);
+    if (known != g_faces.end()) return known->second;
+    g_face_names.push_back(Name);
     Fl_Font face = g_next_face++;
     Fl::set_font(face, g_face_names.back().c_str());
-    g_faces.emplace(name, face);
+    g_faces.emplace(Name, face);
     return face;
 }
 
@@ -89,20 +83,125 @@ Fl_Font FaceFor(const TFont& Font)
 void AddHostFonts()
 {
     FcConfig* config = FcConfigGetCurrent();
-    FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kWineFontRules), FcFalse);
-    FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(kWineFontDir));
+    FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kMetricFaceRules), FcFalse);
+    FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(kMetricFace));
 }
 
-void SelectFont(const TFont& Font)
+Pen SelectFont(const TFont& Font)
 {
-    // A negative height is the character height in pixels, which is what
-    // fontconfig's pixel size means; a positive one includes the leading,
-    // taken here as the size too, as no form here uses it. Zero asks for
-    // the default size; sizes beyond any screen are cut to one.
+    std::string family = PlainFamily(Font.Name) ? Font.Name : TFont().Name;
+    bool overstrike = false;
+    std::string wanted;
+    double wanted_width = 0;
+    for (const Substitute& substitute : kSubstitutes) {
+        if (!SameText(family, substitute.name)) continue;
+        family = substitute.face;
+        wanted = substitute.face;
+        overstrike = substitute.overstrike_bold;
+        wanted_width = substitute.sample_width;
+    }
+    Pen pen;
+    const bool bold = Font.Style.count(fsBold) > 0;
+    const bool italic = Font.Style.count(fsItalic) > 0;
+    pen.bold = bold && overstrike;
+    const bool face_bold = bold && !overstrike;
+    // FLTK's style prefix, then the family. A family fontconfig lacks falls
+    // back to its sans face.
+    const char style = face_bold && italic ? 'P' : face_bold ? 'B' : italic ? 'I' : ' ';
+
+    const FaceMetrics& metrics = MetricsOf(family, face_bold, italic, wanted, wanted_width);
+    // A negative height is the character height (the em) in pixels; a
+    // positive one the cell's. Zero asks for the default; sizes beyond any
+    // screen are cut to one.
     constexpr long long kLargest = 2048;
-    const long long height = Font.Height == 0 ? TFont().Height : Font.Height;
-    const int size = static_cast<int>(std::min(std::llabs(height), kLargest));
-    fl_font(FaceFor(Font), size);
+    const long long height = std::min(std::llabs(Font.Height == 0 ? TFont().Height : Font.Height), kLargest);
+    double em = static_cast<double>(height);
+    if (Font.Height > 0) em = em * metrics.units_per_em / (metrics.win_ascent + metrics.win_descent);
+    // A face other than the one asked for is made as narrow as that one.
+    em *= metrics.width_factor;
+    const int size = std::max(1, static_cast<int>(em + 0.5));
+    pen.ascent = static_cast<int>(std::lround(metrics.win_ascent * static_cast<double>(size) / metrics.units_per_em));
+    pen.descent = static_cast<int>(std::lround(metrics.win_descent * static_cast<double>(size) / metrics.units_per_em));
+    pen.average_width = static_cast<int>(std::lround(metrics.average_width * static_cast<double>(size) / metrics.units_per_em));
+    fl_font(FlFace(std::string(1, style) + family), size);
+    return pen;
+}
+
+int CharacterSize(const char* Text, const char* End)
+{
+    const int size = fl_utf8len1(*Text);
+    return size < 1 || size > End - Text ? 1 : size;
+}
+
+double TextWidth(const Pen& Pen, const char* Text, const char* End)
+{
+    // Measured in pieces: the X font library reports a text's advance in
+    // 16 bits, which a few thousand characters overrun.
+    constexpr int kPiece = 256;
+    double width = 0;
+    while (Text < End) {
+        const char* piece_end = Text;
+        int characters = 0;
+        while (piece_end < End && piece_end - Text < kPiece) {
+            piece_end += CharacterSize(piece_end, End);
+            ++characters;
+        }
+        width += fl_width(Text, static_cast<int>(piece_end - Text));
+        if (Pen.bold) width += characters;
+        Text = piece_end;
+    }
+    return width;
+}
+
+std::vector<Line> SplitLines(const String& Text)
+{
+    std::vector<Line> lines;
+    const char* begin = Text.data();
+    const char* end = begin + Text.size();
+    const char* start = begin;
+    for (const char* c = begin; c < end; ++c) {
+        if (*c != '\r' && *c != '\n') continue;
+        lines.push_back({start, c});
+        if (*c == '\r' && c + 1 < end && c[1] == '\n') ++c;
+        start = c + 1;
+    }
+    lines.push_back({start, end});
+    return lines;
+}
+
+double NextTabStop(const Pen& Pen, double Offset)
+{
+    const double stop = 8.0 * std::max(1, Pen.average_width);
+    return (std::floor(Offset / stop) + 1) * stop;
+}
+
+double LineWidth(const Pen& Pen, const Line& Line)
+{
+    double width = 0;
+    const char* segment = Line.begin;
+    for (const char* c = Line.begin; c <= Line.end; ++c) {
+        if (c < Line.end && *c != '\t') continue;
+        width += TextWidth(Pen, segment, c);
+        if (c < Line.end) width = NextTabStop(Pen, width);
+        segment = c + 1;
+    }
+    return width;
+}
+
+void DrawText(const Pen& Pen, const char* Text, const char* End, double X, int Baseline)
+{
+    if (!Pen.bold) {
+        fl_draw(Text, static_cast<int>(End - Text), static_cast<int>(std::lround(X)), Baseline);
+        return;
+    }
+    while (Text < End) {
+        const int size = CharacterSize(Text, End);
+        const int left = static_cast<int>(std::lround(X));
+        fl_draw(Text, size, left, Baseline);
+        fl_draw(Text, size, left + 1, Baseline);
+        X += fl_width(Text, size) + 1;
+        Text += size;
+    }
 }
 
 Fl_Color ToFlColor(TColor Color)

@@ -14,59 +14,59 @@ namespace vcl::fltk {
 
 namespace {
 
-// The bytes of the character that starts at Text.
-int CharacterSize(const char* Text, const char* End)
+// Draws the part of Text .. End, its left edge at Left, that reaches into
+// [X, X + W). Only that part is drawn: the X server takes 16-bit
+// coordinates, and the far left end of a line some thousand characters
+// long would wrap round and put the line out of sight.
+void DrawVisible(const Pen& Pen, const char* Text, const char* End, double Left, int Baseline, int X, int W)
 {
-    const int size = fl_utf8len1(*Text);
-    return size < 1 || size > End - Text ? 1 : size;
-}
-
-// The width of a text, measured in pieces: the X font library reports a
-// text's advance in 16 bits, which a few thousand characters overrun.
-double TextWidth(const char* Text, const char* End)
-{
-    constexpr int kPiece = 256;
-    double width = 0;
-    while (Text < End) {
-        const char* piece_end = Text;
-        while (piece_end < End && piece_end - Text < kPiece) piece_end += CharacterSize(piece_end, End);
-        width += fl_width(Text, static_cast<int>(piece_end - Text));
-        Text = piece_end;
-    }
-    return width;
-}
-
-// Draws one line of Text, Font already selected, with its top at Top.
-void DrawLine(const TFont& Font, const String& Text, TAlignment Alignment, int X, int Top, int W)
-{
-    fl_color(ToFlColor(Font.Color));
-    const int baseline = Top + fl_height() - fl_descent();
-    const char* text = Text.c_str();
-    const char* end = text + Text.size();
-    const double width = TextWidth(text, end);
-    if (width <= W) {
-        fl_draw(text, backend::AlignedLeft(Alignment, X, W, static_cast<int>(std::lround(width))), baseline);
-        return;
-    }
-    // Only the characters that reach into [X, X + W) are drawn: the X server
-    // takes 16-bit coordinates, and the far left end of a line some thousand
-    // characters long would wrap round and put the line out of sight.
-    double left = backend::AlignedLeft(Alignment, X, W, static_cast<int>(std::lround(width)));
-    const char* first = text;
-    while (first < end) {
-        const int size = CharacterSize(first, end);
-        const double advance = fl_width(first, size);
-        if (left + advance > X) break;
-        left += advance;
+    const char* first = Text;
+    while (first < End) {
+        const int size = CharacterSize(first, End);
+        const double advance = TextWidth(Pen, first, first + size);
+        if (Left + advance > X) break;
+        Left += advance;
         first += size;
     }
     const char* last = first;
-    for (double right = left; last < end && right < X + W;) {
-        const int size = CharacterSize(last, end);
-        right += fl_width(last, size);
+    for (double right = Left; last < End && right < X + W;) {
+        const int size = CharacterSize(last, End);
+        right += TextWidth(Pen, last, last + size);
         last += size;
     }
-    fl_draw(first, static_cast<int>(last - first), static_cast<int>(std::lround(left)), baseline);
+    DrawText(Pen, first, last, Left, Baseline);
+}
+
+// Draws one line, its tabs expanded, aligned within [X, X + W).
+void DrawLine(const Pen& Pen, const Line& Line, TAlignment Alignment, int X, int Baseline, int W)
+{
+    const double width = LineWidth(Pen, Line);
+    const double start = backend::AlignedLeft(Alignment, X, W, static_cast<int>(std::lround(width)));
+    double offset = 0;
+    const char* segment = Line.begin;
+    for (const char* c = Line.begin; c <= Line.end && start + offset < X + W; ++c) {
+        if (c < Line.end && *c != '\t') continue;
+        const double segment_width = TextWidth(Pen, segment, c);
+        if (start + offset + segment_width > X) DrawVisible(Pen, segment, c, start + offset, Baseline, X, W);
+        offset += segment_width;
+        if (c < Line.end) offset = NextTabStop(Pen, offset);
+        segment = c + 1;
+    }
+}
+
+// Draws Text, Font already selected as Pen, one line under the other from
+// Top: each line's cell starts with the internal leading, where the marks
+// above capitals sit, as the platform places it.
+void DrawLines(const Pen& Pen, const TFont& Font, const String& Text, TAlignment Alignment, int X, int Top, int W,
+               int Bottom)
+{
+    fl_color(ToFlColor(Font.Color));
+    int top = Top;
+    for (const Line& line : SplitLines(Text)) {
+        if (top >= Bottom) break;
+        DrawLine(Pen, line, Alignment, X, top + Pen.ascent, W);
+        top += Pen.Height();
+    }
 }
 
 }  // namespace
@@ -76,8 +76,8 @@ void LabelWidget::draw()
     fl_push_clip(x(), y(), w(), h());
     fl_rectf(x(), y(), w(), h(), ToFlColor(label_.Color));
     // Text starts at the top, as the platform's labels place it.
-    SelectFont(label_.Font);
-    DrawLine(label_.Font, label_.Caption, label_.Alignment, x(), y(), w());
+    const Pen pen = SelectFont(label_.Font);
+    DrawLines(pen, label_.Font, label_.Caption, label_.Alignment, x(), y(), w(), y() + h());
     fl_pop_clip();
 }
 
@@ -109,8 +109,9 @@ void ButtonWidget::draw()
 {
     draw_box(value() ? down_box() : box(), color());
     int shift = value() ? 1 : 0;
-    SelectFont(button_.Font);
-    DrawLine(button_.Font, button_.Caption, taCenter, x() + shift, y() + shift + (h() - fl_height()) / 2, w());
+    const Pen pen = SelectFont(button_.Font);
+    const int top = y() + shift + (h() - pen.Height()) / 2;
+    DrawLines(pen, button_.Font, button_.Caption, taCenter, x() + shift, top, w(), y() + h());
     if (Fl::focus() == this) draw_focus();
 }
 
