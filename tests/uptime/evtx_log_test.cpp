@@ -235,70 +235,76 @@ TEST_F(EvtxLogTest, TheXmlLogIsTakenBeforeTheClassicOne) {
   }
 }
 
-// Runs the boot search's reads on whatever opens; every read either hands
-// out whole records or fails as the platform fails for damage or the end.
-void WalkBackToTheBoot(const std::string& computer, const std::string& what) {
-  HANDLE log = OpenEventLogA(computer.c_str(), "System");
-  if (log == nullptr) {
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_EVENTLOG_FILE_CORRUPT)) << what;
-    return;
-  }
-  std::vector<unsigned char> buffer(1024);
-  DWORD read = 0, needed = 0;
-  bool ok = ReadEventLogA(log, kBackwardsFromNewest, 0, buffer.data(), 1024, &read, &needed);
-  for (DWORD n = Head(buffer.data()).RecordNumber; ok; --n) {
-    const EVENTLOGRECORD head = Head(buffer.data());
-    EXPECT_TRUE(WholeRecords(buffer.data(), read)) << what;
-    if ((head.EventID & 0xFFFF) == 6009) break;
-    ok = ReadEventLogA(log, kSeekBackwards, n - 1, buffer.data(), 1024, &read, &needed);
-  }
-  if (!ok) {
-    const DWORD error = GetLastError();
-    EXPECT_TRUE(error == ERROR_EVENTLOG_FILE_CORRUPT || error == ERROR_HANDLE_EOF ||
-                error == ERROR_INSUFFICIENT_BUFFER)
-        << what << ": " << error;
-  }
-  CloseEventLog(log);
-}
-
-TEST_F(EvtxLogTest, DamagedLogsFailCleanly) {
+// The chunks' checksums and the file's end show damage; a damaged log is
+// refused at the open, so that the boot search never takes an older boot
+// record for the newest.
+TEST_F(EvtxLogTest, DamagedLogsAreRefusedAsCorrupt) {
   const std::vector<unsigned char> sample = SampleBytes();
-  const std::size_t chunk = 65536;
   const std::size_t header = 4096;
-  std::vector<std::size_t> cuts = {0, 1, 7, 8, 127, 128, 4095, 4096, 4097, 4096 + 511, 4096 + 512};
+  const std::size_t chunk = 65536;
+  const std::size_t used = header + 9 * chunk;  // the log's last used chunk ends here
+  const auto refused = [this](const std::string& what) {
+    HANDLE log = OpenEventLogA("DAMAGED", "System");
+    EXPECT_EQ(log, nullptr) << what;
+    if (log != nullptr) CloseEventLog(log);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_EVENTLOG_FILE_CORRUPT)) << what;
+  };
+  const std::string path = logs_.path() + "/DAMAGED.evtx";
+  std::vector<std::size_t> cuts = {0, 1, 7, 8, 127, 128, 4095, header, header + 1, header + 511, header + 512};
   for (std::size_t c = 1; c <= 9; ++c) {
-    for (std::size_t back : {chunk, chunk - 1, chunk / 2, std::size_t{1}}) cuts.push_back(header + c * chunk - back);
+    for (std::size_t back : {chunk - 1, chunk / 2, std::size_t{1}}) cuts.push_back(header + c * chunk - back);
+    if (c < 9) cuts.push_back(header + c * chunk);
   }
   for (std::size_t size : cuts) {
-    WriteFile(logs_.path() + "/CUT.evtx", std::vector<unsigned char>(sample.begin(), sample.begin() + static_cast<long>(size)));
-    WalkBackToTheBoot("CUT", "cut at " + std::to_string(size));
+    WriteFile(path, std::vector<unsigned char>(sample.begin(), sample.begin() + static_cast<long>(size)));
+    refused("cut at " + std::to_string(size));
   }
   // A flipped byte in the file header, in the newest chunk's header, in its
-  // string and template tables and among its records.
-  const std::size_t newest_chunk = header + 8 * chunk;
-  for (std::size_t at : {std::size_t{0}, std::size_t{40}, newest_chunk, newest_chunk + 8, newest_chunk + 48,
-                         newest_chunk + 200, newest_chunk + 600, newest_chunk + 5000, newest_chunk + 40000}) {
+  // string and template tables, among its records, and in an older chunk.
+  const std::size_t newest = header + 8 * chunk;
+  for (std::size_t at : {std::size_t{0}, std::size_t{40}, newest, newest + 8, newest + 48, newest + 200,
+                         newest + 600, newest + 5000, newest + 40000, header + 5 * chunk + 3000}) {
     std::vector<unsigned char> flipped = sample;
     flipped[at] ^= 0x40;
-    WriteFile(logs_.path() + "/FLIP.evtx", flipped);
-    WalkBackToTheBoot("FLIP", "byte " + std::to_string(at) + " flipped");
+    WriteFile(path, flipped);
+    refused("byte " + std::to_string(at) + " flipped");
   }
   // Files that are no log at all: a classic log, text, a folder, a FIFO.
-  logs_.Add("CLASSIC", "1 100 info 6009 EventLog\n");
-  std::filesystem::rename(logs_.path() + "/CLASSIC.evt", logs_.path() + "/CLASSIC.evtx");
-  WriteFile(logs_.path() + "/TEXT.evtx", {'E', 'l', 'f', 'F', 'i', 'l', 'e', 0, '\n'});
-  std::filesystem::create_directory(logs_.path() + "/FOLDER.evtx");
-  ASSERT_EQ(mkfifo((logs_.path() + "/FIFO.evtx").c_str(), 0600), 0);
-  for (const char* name : {"CLASSIC", "TEXT", "FOLDER", "FIFO"}) {
-    EXPECT_EQ(OpenEventLogA(name, "System"), nullptr) << name;
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_EVENTLOG_FILE_CORRUPT)) << name;
-  }
-  // Through the program: a message and -1.
+  std::filesystem::remove(path);
+  logs_.Add("DAMAGED", "1 100 info 6009 EventLog\n");
+  std::filesystem::rename(logs_.path() + "/DAMAGED.evt", path);
+  refused("a classic log");
+  WriteFile(path, {'E', 'l', 'f', 'F', 'i', 'l', 'e', 0, '\n'});
+  refused("text");
+  std::filesystem::remove(path);
+  std::filesystem::create_directory(path);
+  refused("a folder");
+  std::filesystem::remove(path);
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  refused("a FIFO");
+  std::filesystem::remove(path);
+
+  // What lies past the last used chunk holds nothing: cut there, or damaged
+  // there, the log is whole.
   UptimeRun run;
   run.eventlog_dir = logs_.path();
-  const ProgramResult text = RunUptime(run, {"/s", "TEXT"});
-  EXPECT_EQ(text.status, 255);
-  EXPECT_EQ(text.out, "OpenEventLog error: The event log file is corrupted.\n");
+  WriteFile(path, std::vector<unsigned char>(sample.begin(), sample.begin() + static_cast<long>(used)));
+  const std::string found = RunUptime(run, {"/s", "DAMAGED"}).out;
+  EXPECT_EQ(found, "Up time: 11 years, 221 days, 4 hours, 47 minutes, and 52 seconds.\n");
+  std::vector<unsigned char> unused_flipped = sample;
+  unused_flipped[used + 1000] ^= 0x40;
+  WriteFile(path, unused_flipped);
+  EXPECT_EQ(RunUptime(run, {"/s", "DAMAGED"}).out, found);
+
+  // Through the program: a message and -1, in both languages.
+  WriteFile(path, std::vector<unsigned char>(sample.begin(), sample.begin() + static_cast<long>(used - 1)));
+  ProgramResult result = RunUptime(run, {"/s", "DAMAGED"});
+  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(result.out, "OpenEventLog error: The event log file is corrupted.\n");
+  run.lang = "de_DE.UTF-8";
+  result = RunUptime(run, {"/s", "DAMAGED"});
+  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(result.out, "OpenEventLog-Fehler: Die Ereignisprotokolldatei ist besch\x84" "digt.\n");  // ä
 }
 
 }  // namespace

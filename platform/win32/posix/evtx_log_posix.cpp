@@ -71,6 +71,11 @@ DWORD LogReader::Open(int fd, std::uint64_t size) {
     return ERROR_EVENTLOG_FILE_CORRUPT;
   }
   file_.reset(file);
+  // The library checks each chunk against its checksums and notes a file
+  // that ends inside one. Such a log is refused whole, as the platform
+  // refuses it: the records it still holds would yield a boot time that is
+  // not the newest one.
+  if (libevtx_file_is_corrupted(file, nullptr) != 0) return ERROR_EVENTLOG_FILE_CORRUPT;
   if (libevtx_file_get_number_of_records(file, &count_, nullptr) != 1 || count_ < 0) {
     return ERROR_EVENTLOG_FILE_CORRUPT;
   }
