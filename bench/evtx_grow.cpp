@@ -1,0 +1,92 @@
+// evtx_grow SAMPLE OUT BEFORE AFTER
+// Writes a larger XML event log (.evtx) made of the chunks of SAMPLE, a
+// System log of Windows 7: BEFORE copies of one chunk without boot records,
+// then the sample's own chunks, then AFTER copies more. The records are
+// numbered again from 1 in file order and every checksum is made anew, so
+// the log is sound. The newest boot record of the sample then lies behind
+// AFTER chunks of other records, and BEFORE only makes the file larger.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kFileHeader = 4096;
+constexpr std::size_t kChunk = 65536;
+constexpr std::size_t kChunkHeader = 512;
+constexpr std::size_t kFillerChunk = 4;  // records 12757 to 12930: no boot among them
+
+std::uint32_t Crc32(const unsigned char* bytes, std::size_t size, std::uint32_t crc = 0) {
+  crc = ~crc;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= bytes[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+std::uint32_t Load32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+void Store(unsigned char* p, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) p[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// Numbers the chunk's records from *next on and makes its checksums anew.
+void Renumber(unsigned char* chunk, std::uint64_t* next) {
+  const std::uint32_t free_offset = Load32(chunk + 48);
+  const std::uint64_t first = *next;
+  for (std::size_t at = kChunkHeader; at + 24 <= free_offset;) {
+    const std::uint32_t size = Load32(chunk + at + 4);
+    if (std::memcmp(chunk + at, "**\0\0", 4) != 0 || size < 24 || at + size > free_offset) break;
+    Store(chunk + at + 8, (*next)++, 8);
+    at += size;
+  }
+  for (int field : {8, 24}) Store(chunk + field, first, 8);  // first record: number in the log, identifier
+  for (int field : {16, 32}) Store(chunk + field, *next - 1, 8);
+  Store(chunk + 52, Crc32(chunk + kChunkHeader, free_offset - kChunkHeader), 4);
+  Store(chunk + 124, Crc32(chunk + 128, kChunkHeader - 128, Crc32(chunk, 120)), 4);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: evtx_grow SAMPLE OUT BEFORE AFTER\n");
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  const std::vector<unsigned char> sample{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<std::size_t> used;
+  for (std::size_t at = kFileHeader; at + kChunk <= sample.size(); at += kChunk) {
+    if (std::memcmp(&sample[at], "ElfChnk", 8) == 0 && Load32(&sample[at + 48]) > kChunkHeader) used.push_back(at);
+  }
+  if (used.size() <= kFillerChunk) {
+    std::fprintf(stderr, "evtx_grow: %s is not the Windows 7 sample log\n", argv[1]);
+    return 1;
+  }
+  std::vector<std::size_t> order(std::strtoul(argv[3], nullptr, 10), used[kFillerChunk]);
+  order.insert(order.end(), used.begin(), used.end());
+  order.insert(order.end(), std::strtoul(argv[4], nullptr, 10), used[kFillerChunk]);
+
+  std::vector<unsigned char> out(sample.begin(), sample.begin() + kFileHeader);
+  std::uint64_t next = 1;
+  for (std::size_t from : order) {
+    out.insert(out.end(), sample.begin() + static_cast<long>(from), sample.begin() + static_cast<long>(from + kChunk));
+    Renumber(&out[out.size() - kChunk], &next);
+  }
+  Store(&out[8], 0, 8);                  // oldest chunk
+  Store(&out[16], order.size() - 1, 8);  // newest chunk
+  Store(&out[24], next, 8);              // next record identifier
+  Store(&out[42], order.size() > 0xFFFF ? 0xFFFF : order.size(), 2);
+  Store(&out[124], Crc32(&out[0], 120), 4);
+
+  std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+  return file.good() ? 0 : 1;
+}
