@@ -211,6 +211,39 @@ TEST_F(EvtxLogTest, ReadsOfTheWindows7LogBehaveAsForClassicLogs) {
   CloseEventLog(forwards);
 }
 
+// A log that has wrapped around holds its oldest chunk somewhere after the
+// file's first: the records still come in the order of their numbers.
+TEST_F(EvtxLogTest, AWrappedLogReadsInTheOrderOfItsNumbers) {
+  const std::vector<unsigned char> sample = SampleBytes();
+  const std::size_t header = 4096;
+  const std::size_t chunk = 65536;
+  const std::size_t oldest_chunks[] = {1, 5, 8};
+  for (std::size_t oldest_at : oldest_chunks) {
+    // The sample's nine chunks, the one at oldest_at moved to the front.
+    std::vector<unsigned char> wrapped(sample.begin(), sample.begin() + header);
+    for (std::size_t i = 0; i < 9; ++i) {
+      const auto from = sample.begin() + static_cast<long>(header + (i + 9 - oldest_at) % 9 * chunk);
+      wrapped.insert(wrapped.end(), from, from + chunk);
+    }
+    WriteFile(logs_.path() + "/WRAPPED.evtx", wrapped);
+    HANDLE log = OpenEventLogA("WRAPPED", "System");
+    ASSERT_NE(log, nullptr) << oldest_at;
+    DWORD expected = kOldest;
+    while (ReadEventLogA(log, EVENTLOG_SEQUENTIAL_READ | EVENTLOG_FORWARDS_READ, 0, buffer_.data(), 8192, &read_,
+                         &needed_)) {
+      for (DWORD at = 0; at < read_; at += Head(&buffer_[at]).Length) {
+        ASSERT_EQ(Head(&buffer_[at]).RecordNumber, expected++) << oldest_at;
+      }
+    }
+    EXPECT_EQ(expected, kNewest + 1) << oldest_at;
+    for (DWORD n : {kOldest, kNewestBoot, kNewest}) {
+      ASSERT_TRUE(ReadEventLogA(log, kSeekBackwards, n, buffer_.data(), 1024, &read_, &needed_)) << n;
+      EXPECT_EQ(Head(buffer_.data()).RecordNumber, n) << oldest_at;
+    }
+    CloseEventLog(log);
+  }
+}
+
 // NAME.evtx before NAME.evt, and an exact name before one in another case.
 TEST_F(EvtxLogTest, TheXmlLogIsTakenBeforeTheClassicOne) {
   const std::string boot = std::to_string(kNewestBootTime);
