@@ -2,7 +2,7 @@
 
 # Under CI, which runs the tests with CI=true (that value, no other), what
 # a test needs must be there: a missing tool is a failure, not a skip. The
-# C++ tests keep the same rule.
+# C++ tests keep the same rule (under_ci.h).
 under_ci() { [ "${CI:-}" = "true" ]; }
 
 # A missing tool skips the test (status 77), except under CI, where it fails.

@@ -15,6 +15,7 @@
 
 #include "run_program.h"
 #include "saved_log_dir.h"
+#include "under_ci.h"
 #include "utf.h"
 
 namespace {
@@ -148,11 +149,7 @@ class EvtOracle : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(kEvtExport)) {
-      // Under CI (CI=true, as tests/support/checks.sh says) a missing tool fails.
-      const char* ci = std::getenv("CI");
-      if (ci != nullptr && std::strcmp(ci, "true") == 0) {
-        FAIL() << kEvtExport << " is missing (Debian package libevt-utils)";
-      }
+      if (UnderCi()) FAIL() << kEvtExport << " is missing (Debian package libevt-utils)";
       GTEST_SKIP() << kEvtExport << " is missing (Debian package libevt-utils)";
     }
     setenv("EVENTLOG_DIR", logs_.path().c_str(), 1);

@@ -18,6 +18,7 @@
 
 #include "run_program.h"
 #include "saved_log_dir.h"
+#include "under_ci.h"
 #include "utf.h"
 
 namespace {
@@ -190,7 +191,7 @@ bool ReadWithOurs(const std::string& computer, std::vector<Record>* records) {
 
 TEST(EvtxOracle, TheWindows7LogReadsAlikeFieldByField) {
   if (!std::filesystem::exists(kEvtxExport)) {
-    if (std::getenv("CI") != nullptr) FAIL() << kEvtxExport << " is missing (Debian package libevtx-utils)";
+    if (UnderCi()) FAIL() << kEvtxExport << " is missing (Debian package libevtx-utils)";
     GTEST_SKIP() << kEvtxExport << " is missing (Debian package libevtx-utils)";
   }
   SavedLogDir logs;
