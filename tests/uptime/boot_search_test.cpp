@@ -1,5 +1,6 @@
 // The search for the newest boot record, through the built program with
 // saved logs, a fixed clock and the ledger of what each run took.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -65,6 +66,11 @@ TEST(BootSearch, WalksBackToTheNewestBootRecord) {
        false, NotFound("The data area passed to a system call is too small.\n", 2000), 255, 2},
       {"a record just fitting the buffer is read",
        "1 " + kBoot + " info 6009 EventLog\n2 " + kLater + " info 7000 Big 1024\n", false, kFound, 0, 2},
+      {"the newest record has the largest number",
+       "4294967294 " + kEarlier + " info 6009 EventLog\n4294967295 " + kBoot + " info 6009 EventLog\n", false,
+       kFound, 0, 1},
+      {"record numbers run on past the largest",
+       "4294967295 " + kBoot + " info 6009 EventLog\n0 " + kLater + " info 7000 Srv\n", false, kFound, 0, 2},
       {"wrapped log",
        "100 " + kEarlier + " info 6009 EventLog 200\n101 " + kBoot + " info 6009 EventLog 300\n102 " + kLater +
            " info 7000 Srv 400\n103 " + kLater + " info 7001 Srv 200\n104 " + kLater + " info 7002 Srv 100\n",
@@ -112,6 +118,7 @@ TEST(BootSearch, UnreachableAndDamagedLogsAreReported) {
   std::vector<unsigned char> damaged = image;
   damaged[48 + damaged[48] + 4] ^= 0xFF;  // the signature of record 2
   logs.AddBytes("DAMAGED", damaged);
+  ASSERT_EQ(mkfifo((logs.path() + "/FIFO.evt").c_str(), 0600), 0);  // would block an open that waits for a writer
 
   const char kCorrupt[] = "The event log file is corrupted.\n";
   const struct {
@@ -124,6 +131,7 @@ TEST(BootSearch, UnreachableAndDamagedLogsAreReported) {
       {"NOTALOG", "en_US.UTF-8", std::string("OpenEventLog error: ") + kCorrupt},
       {"TRUNCATED", "en_US.UTF-8", std::string("OpenEventLog error: ") + kCorrupt},
       {"DAMAGED", "en_US.UTF-8", NotFound(kCorrupt, 0)},
+      {"FIFO", "en_US.UTF-8", std::string("OpenEventLog error: ") + kCorrupt},
       {"../GOOD", "en_US.UTF-8", "OpenEventLog error: The RPC server is unavailable.\n"},
   };
   for (const auto& c : cases) {

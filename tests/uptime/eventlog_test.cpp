@@ -1,6 +1,13 @@
 // The event log stand-in as a caller of the platform's interface sees it:
 // read semantics, the layout of the records handed out, and which names
 // may reach a saved log.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -203,6 +210,119 @@ TEST_F(EventLogTest, OnlyPlainComputerNamesReachASavedLog) {
   EXPECT_TRUE(CloseEventLog(log));
   EXPECT_FALSE(CloseEventLog(log));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+// The record number of the newest record tells which file was read.
+TEST_F(EventLogTest, TheExactNameIsTakenBeforeOneInAnotherCase) {
+  logs_.Add("PC1", "1 100 info 6009 EventLog\n");
+  logs_.Add("pc1", "2 100 info 6009 EventLog\n");
+  logs_.Add("Pc1", "3 100 info 6009 EventLog\n");
+  const struct {
+    const char* asked;
+    DWORD newest;
+  } cases[] = {{"pc1", 2}, {"PC1", 1}, {"Pc1", 3}, {"pC1", 1} /* no exact match: the first in byte order */};
+  for (const auto& c : cases) {
+    HANDLE log = OpenEventLogA(c.asked, "System");
+    ASSERT_NE(log, nullptr) << c.asked;
+    EXPECT_TRUE(ReadEventLogA(log, kBackwardsFromNewest, 0, buffer_, sizeof buffer_, &read_, &needed_));
+    EXPECT_EQ(Head(buffer_).RecordNumber, c.newest) << c.asked;
+    CloseEventLog(log);
+  }
+}
+
+// Anything but a regular file is refused at open, at once: a FIFO without
+// a writer would block a read-only open, a device would be read forever.
+TEST_F(EventLogTest, OnlyARegularFileIsALog) {
+  const std::string fifo = logs_.path() + "/FIFO.evt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(mkdir((logs_.path() + "/DIR.evt").c_str(), 0700), 0);
+  ASSERT_EQ(symlink("/dev/zero", (logs_.path() + "/DEVICE.evt").c_str()), 0);
+  const int server = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(server, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = logs_.path() + "/SOCKET.evt";
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socket_path.c_str());
+  ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  for (const char* name : {"FIFO", "DIR", "DEVICE", "SOCKET"}) {
+    HANDLE log = OpenEventLogA(name, "System");
+    EXPECT_EQ(log, nullptr) << name;
+    if (log != nullptr) CloseEventLog(log);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_EVENTLOG_FILE_CORRUPT)) << name;
+  }
+  close(server);
+}
+
+// The log changes between two reads of one handle. Every read still hands
+// out whole records, each the next in the walk; the walk ends at the
+// oldest record or with the error for a damaged log, never with a signal.
+TEST_F(EventLogTest, ALogThatChangesWhileItIsReadFailsAsCorruptOrReadsOn) {
+  std::string lines;
+  for (int n = 1; n <= 3000; ++n) lines += std::to_string(n) + " " + std::to_string(n) + " info 7 Srv 100\n";
+  const std::string path = logs_.path() + "/PC1.evt";
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    DWORD end;  // how the walk ends
+  } cases[] = {
+      {"cut to 100 kB", [&] { ASSERT_EQ(truncate(path.c_str(), 100000), 0); }, ERROR_EVENTLOG_FILE_CORRUPT},
+      {"cut to nothing", [&] { ASSERT_EQ(truncate(path.c_str(), 0), 0); }, ERROR_EVENTLOG_FILE_CORRUPT},
+      {"rewritten shorter", [&] { logs_.Add("PC1", "1 100 info 6009 EventLog\n"); }, ERROR_EVENTLOG_FILE_CORRUPT},
+      {"grown", [&] {
+         std::FILE* file = std::fopen(path.c_str(), "ab");
+         ASSERT_NE(file, nullptr);
+         for (int i = 0; i < 100000; ++i) std::fputc('x', file);
+         std::fclose(file);
+       },
+       ERROR_HANDLE_EOF},
+  };
+  for (const auto& c : cases) {
+    logs_.Add("PC1", lines);
+    log_ = OpenEventLogA("PC1", "System");
+    ASSERT_NE(log_, nullptr) << c.name;
+    DWORD expected = 3000;
+    ASSERT_TRUE(ReadEventLogA(log_, kBackwardsFromNewest, 0, buffer_, 1024, &read_, &needed_));
+    c.change();
+    do {
+      for (DWORD at = 0; at < read_; at += Head(buffer_ + at).Length) {
+        ASSERT_GE(read_ - at, sizeof(EVENTLOGRECORD)) << c.name;
+        const EVENTLOGRECORD head = Head(buffer_ + at);
+        ASSERT_EQ(head.Length, 100u) << c.name;
+        ASSERT_EQ(evt::Load32(buffer_ + at + head.Length - 4), head.Length) << c.name;
+        ASSERT_EQ(head.RecordNumber, expected--) << c.name;
+      }
+    } while (ReadEventLogA(log_, kBackwardsFromNewest, 0, buffer_, 1024, &read_, &needed_));
+    EXPECT_EQ(GetLastError(), c.end) << c.name;
+    if (c.end == ERROR_HANDLE_EOF) {
+      EXPECT_EQ(expected, 0u) << c.name;
+    }
+    CloseEventLog(log_);
+    log_ = nullptr;
+  }
+}
+
+// Record numbers run on from 0xFFFFFFFF to 0; every one is a record's.
+TEST_F(EventLogTest, RecordNumbersRunOnPastTheLargest) {
+  ASSERT_NE(Open("4294967294 100 info 1 A\n4294967295 200 info 2 B\n0 300 info 3 C\n1 400 info 4 D\n"), nullptr);
+  const DWORD backwards[] = {1, 0, 4294967295u, 4294967294u};
+  for (DWORD number : backwards) {
+    ASSERT_TRUE(ReadEventLogA(log_, kBackwardsFromNewest, 0, buffer_, 100, &read_, &needed_)) << number;
+    EXPECT_EQ(Head(buffer_).RecordNumber, number);
+  }
+  EXPECT_FALSE(ReadEventLogA(log_, kBackwardsFromNewest, 0, buffer_, 100, &read_, &needed_));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_HANDLE_EOF));
+  constexpr DWORD kSeekForwards = EVENTLOG_SEEK_READ | EVENTLOG_FORWARDS_READ;
+  ASSERT_TRUE(ReadEventLogA(log_, kSeekForwards, 4294967295u, buffer_, sizeof buffer_, &read_, &needed_));
+  EXPECT_EQ(Head(buffer_).RecordNumber, 4294967295u);
+  EXPECT_EQ(Head(buffer_ + Head(buffer_).Length).RecordNumber, 0u);
+  EXPECT_FALSE(ReadEventLogA(log_, kSeekForwards, 2, buffer_, sizeof buffer_, &read_, &needed_));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_HANDLE_EOF));
+  CloseEventLog(log_);
+
+  ASSERT_NE(Open("4294967295 200 info 6009 EventLog\n"), nullptr);
+  ASSERT_TRUE(ReadEventLogA(log_, kBackwardsFromNewest, 0, buffer_, sizeof buffer_, &read_, &needed_));
+  EXPECT_EQ(Head(buffer_).RecordNumber, 4294967295u);
 }
 
 TEST_F(EventLogTest, EveryTruncationOfALogFailsCleanlyOrReadsWholeRecords) {

@@ -99,10 +99,10 @@ std::vector<unsigned char> BuildImage(const std::vector<RecordFields>& records,
   for (std::size_t i = 0; i < eof.size(); ++i) image[ring_offset(body.size() + i)] = eof[i];
 
   unsigned char* head = image.data();
-  Store32(head + 0, kHeaderSize);
-  Store32(head + 4, kSignature);
-  Store32(head + 8, 1);
-  Store32(head + 12, 1);
+  Store32(head + kHeaderLeadingSize, kHeaderSize);
+  Store32(head + kHeaderSignature, kSignature);
+  Store32(head + kHeaderMajorVersion, 1);
+  Store32(head + kHeaderMinorVersion, 1);
   Store32(head + kHeaderStartOffset, start);
   Store32(head + kHeaderEndOffset, end);
   Store32(head + kHeaderCurrentRecord, current);

@@ -105,10 +105,6 @@ DWORD LogReader::Open(int fd, std::uint64_t size) {
   return ERROR_SUCCESS;
 }
 
-bool LogReader::Holds(std::uint32_t number) const {
-  return count_ != 0 && number >= oldest_ && number <= newest_;
-}
-
 libevtx_record_t* LogReader::RecordAt(int index) {
   if (index == record_index_) return record_.get();
   record_.reset();
@@ -240,21 +236,10 @@ bool LogReader::Convert(int index) {
   return true;
 }
 
-DWORD LogReader::ReadAnsi(std::uint32_t number, unsigned char* out, std::uint32_t capacity,
-                          std::uint32_t* length) {
-  *length = 0;
-  // A record that did not fit is asked for again with more room: it is
-  // converted once.
-  if (!has_converted_ || converted_number_ != number) {
-    has_converted_ = false;
-    int index = 0;
-    if (!Holds(number) || !Locate(number, &index) || !Convert(index)) return ERROR_EVENTLOG_FILE_CORRUPT;
-    has_converted_ = true;
-    converted_number_ = number;
-  }
-  *length = static_cast<std::uint32_t>(converted_.size());
-  if (*length > capacity) return ERROR_INSUFFICIENT_BUFFER;
-  std::memcpy(out, converted_.data(), converted_.size());
+DWORD LogReader::AppendAnsi(std::uint32_t number, std::vector<unsigned char>* out) {
+  int index = 0;
+  if (!Holds(number) || !Locate(number, &index) || !Convert(index)) return ERROR_EVENTLOG_FILE_CORRUPT;
+  out->insert(out->end(), converted_.begin(), converted_.end());
   return ERROR_SUCCESS;
 }
 

@@ -30,14 +30,8 @@ class LogReader : public RecordSource {
   DWORD Open(int fd, std::uint64_t size);
 
   std::uint32_t OldestNumber() const override { return oldest_; }
-  std::uint32_t NewestNumber() const override { return newest_; }
-  bool Holds(std::uint32_t number) const override;
-
-  // Writes record `number` (which the log must hold) into out in the ANSI
-  // layout, never past capacity; out holds the record only when it fits.
-  // Sets *length to the size the record needs there. Returns ERROR_SUCCESS,
-  // ERROR_INSUFFICIENT_BUFFER or ERROR_EVENTLOG_FILE_CORRUPT.
-  DWORD ReadAnsi(std::uint32_t number, unsigned char* out, std::uint32_t capacity, std::uint32_t* length) override;
+  std::uint32_t Count() const override { return count_ == 0 ? 0 : newest_ - oldest_ + 1; }
+  DWORD AppendAnsi(std::uint32_t number, std::vector<unsigned char>* out) override;
 
  private:
   struct FileCloser {
@@ -68,8 +62,6 @@ class LogReader : public RecordSource {
   int first_ = 0;  // the index of the oldest record; a log that wrapped starts later in the file
   std::uint32_t oldest_ = 1;
   std::uint32_t newest_ = 0;
-  std::uint32_t converted_number_ = 0;
-  bool has_converted_ = false;
   std::vector<unsigned char> converted_;
 };
 

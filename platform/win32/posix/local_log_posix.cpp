@@ -1,12 +1,15 @@
 #include "local_log_posix.h"
 
+#include <strings.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstring>
+#include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
 
 #include "evt_image.h"
+#include "log_file.h"
 
 namespace {
 
@@ -15,22 +18,44 @@ namespace {
 constexpr DWORD kEventLogVersionRecorded = 0x80001779;  // 6009
 constexpr DWORD kEventLogServiceStarted = 0x80001775;   // 6005
 
+// /proc/stat is a few KiB even with many processors; what runs on beyond
+// this is no kernel's.
+constexpr std::uint32_t kStatLimit = 1024 * 1024;
+
+// The boot time from the "btime" line of /proc/stat. Reads a bounded amount
+// and never waits: a device or FIFO in its place is refused at open.
 bool ReadBootTime(DWORD* boot_time) {
-  std::FILE* stat = std::fopen("/proc/stat", "r");
-  if (stat == nullptr) return false;
-  char line[256];
-  bool found = false;
-  unsigned long long seconds = 0;
-  while (!found && std::fgets(line, sizeof line, stat) != nullptr) {
-    found = std::sscanf(line, "btime %llu", &seconds) == 1;
-  }
-  std::fclose(stat);
-  if (!found || seconds > 0xFFFFFFFFull) return false;
+  LogFile stat;
+  if (stat.Open("/proc/stat") != ERROR_SUCCESS) return false;
+  std::string text = "\n";
+  std::uint32_t got = 0;
+  do {
+    const std::size_t at = text.size();
+    text.resize(at + 4096);
+    if (!stat.ReadAt(at - 1, reinterpret_cast<unsigned char*>(&text[at]), 4096, &got)) return false;
+    text.resize(at + got);
+  } while (got == 4096 && text.size() <= kStatLimit);
+  if (got == 4096) return false;
+  const std::size_t line = text.find("\nbtime ");
+  if (line == std::string::npos) return false;
+  char* end = nullptr;
+  const unsigned long long seconds = std::strtoull(text.c_str() + line + 7, &end, 10);
+  if (end == text.c_str() + line + 7 || (*end != '\n' && *end != '\0') || seconds > 0xFFFFFFFFull) return false;
   *boot_time = static_cast<DWORD>(seconds);
   return true;
 }
 
 }  // namespace
+
+bool IsThisComputer(const std::string& name) {
+  if (name.empty()) return true;
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) == 0 && strcasecmp(name.c_str(), host) == 0) return true;
+  for (const char* alias : {"localhost", "127.0.0.1", "::1"}) {
+    if (strcasecmp(name.c_str(), alias) == 0) return true;
+  }
+  return false;
+}
 
 DWORD BuildLocalSystemLog(std::vector<unsigned char>* image) {
   DWORD boot_time = 0;

@@ -3,14 +3,16 @@
 // moves one record per read finds all but the last of the next read's
 // records here, so each read converts about one record instead of a
 // bufferful.
-#ifndef UPTIME_PLATFORM_POSIX_CONVERTED_RECORDS_H
-#define UPTIME_PLATFORM_POSIX_CONVERTED_RECORDS_H
+#ifndef UPTIME_PLATFORM_LOGS_CONVERTED_RECORDS_H
+#define UPTIME_PLATFORM_LOGS_CONVERTED_RECORDS_H
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-namespace evt {
+#include <windows.h>
+
+#include "record_source.h"
 
 class ConvertedRecords {
  public:
@@ -21,12 +23,11 @@ class ConvertedRecords {
   // The number of the record that would follow the last one held.
   std::uint32_t NextNumber() const { return backwards_ ? first_ - count_ : first_ + count_; }
   std::uint32_t Count() const { return count_; }
-  std::size_t Size() const { return end_ - begin_; }
+  std::size_t Size() const { return bytes_.size() - begin_; }
 
-  // Room for a record of up to `size` bytes after the last one held; Add
-  // then takes the `length` bytes written there as the next record.
-  unsigned char* Room(std::uint32_t size);
-  void Add(std::uint32_t length);
+  // Converts the record NextNumber() of the log and holds it. Returns the
+  // log's error.
+  DWORD AddNext(RecordSource& log);
 
   // Copies the whole records from the first on that fit in capacity; returns
   // how many, with their size in *used.
@@ -39,12 +40,9 @@ class ConvertedRecords {
   bool backwards_ = true;
   std::uint32_t first_ = 0;
   std::uint32_t count_ = 0;
-  std::size_t begin_ = 0;  // the held records are bytes_[begin_, end_)
-  std::size_t end_ = 0;
   std::uint32_t last_size_ = 0;  // of the last record held
+  std::size_t begin_ = 0;  // the records held are bytes_[begin_, end); those before are dropped
   std::vector<unsigned char> bytes_;
 };
-
-}  // namespace evt
 
 #endif

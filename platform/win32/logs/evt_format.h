@@ -1,8 +1,8 @@
 // The event log file format of the NT family (.evt): a 48-byte header, the
 // records in a ring that follows it, and an end-of-file record after the
 // newest one. All numbers are little-endian 32-bit words unless noted.
-#ifndef UPTIME_PLATFORM_POSIX_EVT_FORMAT_H
-#define UPTIME_PLATFORM_POSIX_EVT_FORMAT_H
+#ifndef UPTIME_PLATFORM_LOGS_EVT_FORMAT_H
+#define UPTIME_PLATFORM_LOGS_EVT_FORMAT_H
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +18,10 @@ constexpr std::uint32_t kRecordHeaderSize = 56;
 constexpr std::uint32_t kFlagWrapped = 0x2;
 
 // Header word positions.
+constexpr std::size_t kHeaderLeadingSize = 0;  // the header's size, repeated in its last word
+constexpr std::size_t kHeaderSignature = 4;
+constexpr std::size_t kHeaderMajorVersion = 8;
+constexpr std::size_t kHeaderMinorVersion = 12;
 constexpr std::size_t kHeaderStartOffset = 16;
 constexpr std::size_t kHeaderEndOffset = 20;
 constexpr std::size_t kHeaderCurrentRecord = 24;
@@ -28,6 +32,7 @@ constexpr std::size_t kHeaderRetention = 40;
 constexpr std::size_t kHeaderEndHeaderSize = 44;
 
 // End-of-file record word positions.
+constexpr std::size_t kEofFirstMarker = 4;
 constexpr std::size_t kEofCurrentRecord = 28;
 constexpr std::size_t kEofOldestRecord = 32;
 

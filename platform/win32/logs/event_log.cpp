@@ -1,0 +1,142 @@
+#include "event_log.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "converted_records.h"
+
+namespace {
+
+// The largest read the platform accepts.
+constexpr DWORD kMaxReadSize = 0x7FFFF;
+
+struct LogHandle {
+  std::unique_ptr<RecordSource> records;
+  bool positioned = false;
+  DWORD next_record = 0;  // where a sequential read goes on
+  ConvertedRecords converted;
+};
+
+std::vector<LogHandle*> g_open_logs;
+
+LogHandle* FindOpenLog(HANDLE handle) {
+  auto it = std::find(g_open_logs.begin(), g_open_logs.end(), static_cast<LogHandle*>(handle));
+  return it == g_open_logs.end() ? nullptr : *it;
+}
+
+bool EqualsIgnoringCase(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    const char x = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a - 'A' + 'a') : *a;
+    const char y = *b >= 'A' && *b <= 'Z' ? static_cast<char>(*b - 'A' + 'a') : *b;
+    if (x != y) return false;
+  }
+  return *a == *b;
+}
+
+// Fills out with whole records, as many as fit, from `number` on. Returns
+// ERROR_SUCCESS with the next record's number in *number, or the error of
+// the first record (with the size it needs in *needed).
+DWORD FillRecords(LogHandle* log, bool backwards, DWORD* number, unsigned char* out, DWORD capacity,
+                  DWORD* used, DWORD* needed) {
+  ConvertedRecords& held = log->converted;
+  held.StartAt(*number, backwards);
+  // Convert until a record no longer fits: that one is the next read's.
+  while (held.Size() < capacity && log->records->Holds(held.NextNumber())) {
+    const DWORD error = held.AddNext(*log->records);
+    if (error != ERROR_SUCCESS) {
+      if (held.Count() != 0) break;  // the records so far are delivered; the next read meets the fault
+      return error;
+    }
+  }
+  const std::uint32_t count = held.CopyOut(out, capacity, used);
+  if (count == 0) {
+    *needed = held.FirstSize();
+    return ERROR_INSUFFICIENT_BUFFER;
+  }
+  *number = backwards ? *number - count : *number + count;
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+HANDLE OpenLog(LPCSTR server_name, LPCSTR source_name) {
+  if (source_name == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  // Only the "System" log is kept here.
+  if (!EqualsIgnoringCase(source_name, "System")) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  std::string computer = server_name != nullptr ? server_name : "";
+  if (computer.compare(0, 2, "\\\\") == 0) computer.erase(0, 2);
+
+  auto* log = new (std::nothrow) LogHandle;
+  if (log == nullptr) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  const DWORD error = OpenSystemLog(computer, &log->records);
+  if (error != ERROR_SUCCESS) {
+    delete log;
+    SetLastError(error);
+    return nullptr;
+  }
+  g_open_logs.push_back(log);
+  return log;
+}
+
+BOOL ReadLog(HANDLE handle, DWORD flags, DWORD record_number, void* buffer, DWORD size, DWORD* bytes_read,
+             DWORD* bytes_needed) {
+  LogHandle* log = FindOpenLog(handle);
+  if (log == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  const DWORD how = flags & (EVENTLOG_SEQUENTIAL_READ | EVENTLOG_SEEK_READ);
+  const DWORD direction = flags & (EVENTLOG_FORWARDS_READ | EVENTLOG_BACKWARDS_READ);
+  if (buffer == nullptr || bytes_read == nullptr || bytes_needed == nullptr || size > kMaxReadSize ||
+      how == 0 || how == (EVENTLOG_SEQUENTIAL_READ | EVENTLOG_SEEK_READ) || direction == 0 ||
+      direction == (EVENTLOG_FORWARDS_READ | EVENTLOG_BACKWARDS_READ)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *bytes_read = 0;
+  *bytes_needed = 0;
+
+  const bool backwards = direction == EVENTLOG_BACKWARDS_READ;
+  const RecordSource& records = *log->records;
+  DWORD number = record_number;
+  if (how == EVENTLOG_SEQUENTIAL_READ) {
+    number = log->positioned ? log->next_record : (backwards ? records.NewestNumber() : records.OldestNumber());
+  }
+  if (!records.Holds(number)) {
+    SetLastError(ERROR_HANDLE_EOF);
+    return FALSE;
+  }
+
+  DWORD used = 0;
+  const DWORD error = FillRecords(log, backwards, &number, static_cast<unsigned char*>(buffer), size, &used,
+                                  bytes_needed);
+  if (error != ERROR_SUCCESS) {
+    SetLastError(error);
+    return FALSE;
+  }
+  log->positioned = true;
+  log->next_record = number;
+  *bytes_read = used;
+  return TRUE;
+}
+
+BOOL CloseLog(HANDLE handle) {
+  auto it = std::find(g_open_logs.begin(), g_open_logs.end(), static_cast<LogHandle*>(handle));
+  if (it == g_open_logs.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  delete *it;
+  g_open_logs.erase(it);
+  return TRUE;
+}

@@ -1,0 +1,63 @@
+// Reads a log in the .evt file format by record number and hands records
+// out in the layout of the ANSI read call. Every length and offset read
+// from the log is checked: a record that does not add up, or bytes that are
+// gone, make the read fail as a corrupt file.
+#ifndef UPTIME_PLATFORM_LOGS_EVT_READER_H
+#define UPTIME_PLATFORM_LOGS_EVT_READER_H
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <windows.h>
+
+#include "log_bytes.h"
+#include "record_source.h"
+
+class EvtReader : public RecordSource {
+ public:
+  explicit EvtReader(std::unique_ptr<LogBytes> bytes) : bytes_(std::move(bytes)) {}
+
+  // Checks the header, the end-of-file record and the oldest and newest
+  // records. Returns ERROR_SUCCESS or ERROR_EVENTLOG_FILE_CORRUPT.
+  DWORD Open();
+
+  std::uint32_t OldestNumber() const override { return oldest_.number; }
+  std::uint32_t Count() const override { return count_; }
+  DWORD AppendAnsi(std::uint32_t number, std::vector<unsigned char>* out) override;
+
+ private:
+  struct Position {
+    std::uint32_t number = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+  };
+
+  // The records lie in a ring from the end of the header to the end of the
+  // file; these step through it by at most its size.
+  std::uint32_t Ring() const;
+  std::uint32_t Forward(std::uint32_t offset, std::uint32_t distance) const;
+  std::uint32_t Back(std::uint32_t offset, std::uint32_t distance) const;
+
+  // The bytes [offset, offset + count) of the ring, joined when they run
+  // past its end; valid until the next call. count is at most Ring().
+  const unsigned char* Bytes(std::uint32_t offset, std::uint32_t count);
+  bool Word(std::uint32_t offset, std::uint32_t* value);
+
+  bool RecordAt(std::uint32_t offset, std::uint32_t number, Position* position);
+  bool Next(const Position& from, Position* next);
+  bool Previous(const Position& from, Position* previous);
+  // Steps from the known record nearest to `number`: a walk one record at
+  // a time costs one step per read, whatever the log's size.
+  bool Locate(std::uint32_t number, Position* position);
+
+  std::unique_ptr<LogBytes> bytes_;
+  std::uint32_t size_ = 0;
+  std::uint32_t count_ = 0;
+  Position oldest_;
+  Position newest_;
+  Position last_;  // the record found most recently
+  std::vector<unsigned char> joined_;  // bytes that run past the ring's end
+};
+
+#endif

@@ -1,0 +1,43 @@
+#include "log_bytes.h"
+
+namespace {
+
+// Records are read mostly one after the other, in either direction; one
+// read of the file brings many of them.
+constexpr std::uint32_t kWindowSize = 64 * 1024;
+
+}  // namespace
+
+DWORD FileBytes::Open(const std::string& path) {
+  const DWORD error = file_.Open(path);
+  if (error != ERROR_SUCCESS) return error;
+  std::uint64_t size = 0;
+  if (!file_.Size(&size)) return ERROR_FILE_NOT_FOUND;
+  if (size > 0xFFFFFFFFu) return ERROR_EVENTLOG_FILE_CORRUPT;
+  size_ = static_cast<std::uint32_t>(size);
+  return ERROR_SUCCESS;
+}
+
+const unsigned char* FileBytes::At(std::uint32_t offset, std::uint32_t count) {
+  const std::uint64_t end = static_cast<std::uint64_t>(offset) + count;
+  if (offset >= window_start_ && end <= static_cast<std::uint64_t>(window_start_) + window_length_) {
+    return window_.data() + (offset - window_start_);
+  }
+  std::uint32_t got = 0;
+  if (count > kWindowSize) {
+    large_.resize(count);
+    if (!file_.ReadAt(offset, large_.data(), count, &got) || got != count) return nullptr;
+    return large_.data();
+  }
+  // Going down the file, the window ends with the bytes asked for; going up,
+  // it starts with them.
+  std::uint32_t start = offset;
+  if (offset < window_start_) start = end > kWindowSize ? static_cast<std::uint32_t>(end - kWindowSize) : 0;
+  const std::uint32_t length = size_ - start < kWindowSize ? size_ - start : kWindowSize;
+  window_.resize(kWindowSize);
+  if (!file_.ReadAt(start, window_.data(), length, &got)) got = 0;
+  window_start_ = start;
+  window_length_ = got;
+  if (end > start + static_cast<std::uint64_t>(got)) return nullptr;  // the file has shrunk
+  return window_.data() + (offset - start);
+}

@@ -1,0 +1,41 @@
+// The little a saved log needs of the host's files: a regular file opened
+// for reading, its size, bytes at an offset, and the names in a folder.
+// Each host implements it in log_file_<host>.cpp.
+#ifndef UPTIME_PLATFORM_LOGS_LOG_FILE_H
+#define UPTIME_PLATFORM_LOGS_LOG_FILE_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+class LogFile {
+ public:
+  LogFile() = default;
+  ~LogFile();
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+
+  // Opens path for reading without waiting for anything: a FIFO, a device,
+  // a socket or a folder is refused as ERROR_EVENTLOG_FILE_CORRUPT, being no
+  // log. Returns ERROR_SUCCESS, or ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED,
+  // ERROR_NOT_ENOUGH_MEMORY.
+  DWORD Open(const std::string& path);
+
+  // The file's size now; false when it cannot be learned.
+  bool Size(std::uint64_t* size) const;
+
+  // Reads up to count bytes at offset into `into`, stopping early only at
+  // the end of the file; *got tells how many came. False on a read error.
+  bool ReadAt(std::uint64_t offset, unsigned char* into, std::uint32_t count, std::uint32_t* got) const;
+
+ private:
+  std::intptr_t handle_ = -1;  // the host's file handle
+};
+
+// The names of the entries of a folder, "." and ".." left out; false when
+// the folder cannot be read.
+bool ListFolder(const std::string& folder, std::vector<std::string>* names);
+
+#endif

@@ -1,0 +1,72 @@
+#include "saved_logs.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "evt_reader.h"
+#include "log_bytes.h"
+#include "log_file.h"
+
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsPlainComputerName(const std::string& name) {
+  if (name.empty() || name.size() > 255 || name[0] == '.') return false;
+  for (char c : name) {
+    const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                         (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+    if (!allowed) return false;
+  }
+  return true;
+}
+
+std::string MatchFileName(const std::vector<std::string>& names, const std::string& wanted) {
+  std::string found;
+  for (const std::string& name : names) {
+    if (name == wanted) return name;
+    if (EqualsIgnoringCase(name, wanted) && (found.empty() || name < found)) found = name;
+  }
+  return found;
+}
+
+std::string FindSavedLog(const std::string& computer, std::initializer_list<const char*> extensions) {
+  const char* folder = std::getenv("EVENTLOG_DIR");
+  std::vector<std::string> names;
+  if (folder == nullptr || folder[0] == '\0' || !IsPlainComputerName(computer) || !ListFolder(folder, &names)) {
+    return {};
+  }
+  for (const char* extension : extensions) {
+    const std::string name = MatchFileName(names, computer + extension);
+    if (!name.empty()) return std::string(folder) + "/" + name;
+  }
+  return {};
+}
+
+bool HasExtension(const std::string& path, const std::string& extension) {
+  return path.size() > extension.size() &&
+         EqualsIgnoringCase(path.substr(path.size() - extension.size()), extension);
+}
+
+DWORD OpenEvtLog(const std::string& path, std::unique_ptr<RecordSource>* log) {
+  auto* bytes = new (std::nothrow) FileBytes;
+  if (bytes == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
+  std::unique_ptr<LogBytes> held(bytes);
+  const DWORD error = bytes->Open(path);
+  if (error != ERROR_SUCCESS) return error;
+  std::unique_ptr<EvtReader> reader(new (std::nothrow) EvtReader(std::move(held)));
+  if (reader == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
+  const DWORD opened = reader->Open();
+  if (opened == ERROR_SUCCESS) *log = std::move(reader);
+  return opened;
+}
