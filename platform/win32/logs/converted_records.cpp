@@ -10,8 +10,7 @@ void ConvertedRecords::StartAt(std::uint32_t number, bool backwards) {
     backwards_ = backwards;
     first_ = number;
     count_ = 0;
-    begin_ = 0;
-    bytes_.clear();
+    begin_ = end_ = 0;
     return;
   }
   for (std::uint32_t i = 0; i < skip; ++i) begin_ += evt::Load32(bytes_.data() + begin_);
@@ -20,16 +19,16 @@ void ConvertedRecords::StartAt(std::uint32_t number, bool backwards) {
   // The dropped bytes go once they outweigh the held ones, so that each
   // byte is moved at most once on average and the buffer stays small.
   if (begin_ >= Size()) {
-    bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(begin_));
+    std::memmove(bytes_.data(), bytes_.data() + begin_, Size());
+    end_ -= begin_;
     begin_ = 0;
   }
 }
 
 DWORD ConvertedRecords::AddNext(RecordSource& log) {
-  const std::size_t end = bytes_.size();
-  const DWORD error = log.AppendAnsi(NextNumber(), &bytes_);
+  const DWORD error = log.WriteAnsi(NextNumber(), &bytes_, end_, &last_size_);
   if (error != ERROR_SUCCESS) return error;
-  last_size_ = static_cast<std::uint32_t>(bytes_.size() - end);
+  end_ += last_size_;
   ++count_;
   return ERROR_SUCCESS;
 }
@@ -40,7 +39,7 @@ std::uint32_t ConvertedRecords::CopyOut(unsigned char* out, std::uint32_t capaci
   std::uint32_t copied = 0;
   // A walk holds a bufferful and one record more: all but the last fit.
   if (count_ != 0 && Size() > capacity && Size() - last_size_ <= capacity) {
-    end = bytes_.size() - last_size_;
+    end = end_ - last_size_;
     copied = count_ - 1;
   }
   for (; copied < count_; ++copied) {

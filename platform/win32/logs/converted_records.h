@@ -23,7 +23,7 @@ class ConvertedRecords {
   // The number of the record that would follow the last one held.
   std::uint32_t NextNumber() const { return backwards_ ? first_ - count_ : first_ + count_; }
   std::uint32_t Count() const { return count_; }
-  std::size_t Size() const { return bytes_.size() - begin_; }
+  std::size_t Size() const { return end_ - begin_; }
 
   // Converts the record NextNumber() of the log and holds it. Returns the
   // log's error.
@@ -41,7 +41,10 @@ class ConvertedRecords {
   std::uint32_t first_ = 0;
   std::uint32_t count_ = 0;
   std::uint32_t last_size_ = 0;  // of the last record held
-  std::size_t begin_ = 0;  // the records held are bytes_[begin_, end); those before are dropped
+  // The records held are bytes_[begin_, end_); those before are dropped,
+  // and the bytes after are room.
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
   std::vector<unsigned char> bytes_;
 };
 

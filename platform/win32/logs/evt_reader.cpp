@@ -16,18 +16,21 @@ bool InRange(std::uint32_t offset, std::uint32_t length, std::uint32_t begin, st
   return offset >= begin && offset <= end && length <= end - offset;
 }
 
-// Appends one record in the ANSI layout; offsets are from its start.
+// Writes one record in the ANSI layout into room made for it beforehand;
+// offsets are from the record's start.
 struct AnsiWriter {
-  std::vector<unsigned char>* out;
-  std::size_t start;
+  unsigned char* record;
+  unsigned char* at;
 
-  std::uint32_t At() const { return static_cast<std::uint32_t>(out->size() - start); }
-  void Put(unsigned char byte) { out->push_back(byte); }
-  void Copy(const unsigned char* bytes, std::uint32_t count) { out->insert(out->end(), bytes, bytes + count); }
-  void PadTo4() {
-    while (At() % 4 != 0) Put(0);
+  std::uint32_t Offset() const { return static_cast<std::uint32_t>(at - record); }
+  void Put(unsigned char byte) { *at++ = byte; }
+  void Copy(const unsigned char* bytes, std::uint32_t count) {
+    std::memcpy(at, bytes, count);
+    at += count;
   }
-  void Store(std::uint32_t at, std::uint32_t value) { Store32(out->data() + start + at, value); }
+  void PadTo4() {
+    while (Offset() % 4 != 0) Put(0);
+  }
 };
 
 // Writes the ANSI form of the UTF-16 string at begin with its NUL, a
@@ -48,8 +51,8 @@ std::uint32_t ConvertString(const unsigned char* record, std::uint32_t begin, st
   return 0;
 }
 
-// The record's body after its fixed head, converted; false when an offset
-// or a string does not lie inside the record.
+// Converts the record; false when an offset or a string does not lie inside
+// it. The writer must have room for ConvertedSizeLimit bytes.
 bool ConvertRecord(const unsigned char* record, std::uint32_t length, AnsiWriter* writer) {
   const std::uint32_t body_end = length - 4;
   const std::uint16_t string_count = Load16(record + kRecordNumStrings);
@@ -68,32 +71,41 @@ bool ConvertRecord(const unsigned char* record, std::uint32_t length, AnsiWriter
   const std::uint32_t computer = ConvertString(record, kRecordHeaderSize, body_end, writer);
   if (computer == 0 || ConvertString(record, computer, body_end, writer) == 0) return false;
   writer->PadTo4();
-  const std::uint32_t sid_at = writer->At();
+  const std::uint32_t sid_at = writer->Offset();
   writer->Copy(record + sid_offset, sid_length);
-  const std::uint32_t strings_at = writer->At();
+  const std::uint32_t strings_at = writer->Offset();
   std::uint32_t next_string = string_offset;
   for (std::uint16_t i = 0; i < string_count; ++i) {
     next_string = ConvertString(record, next_string, body_end, writer);
     if (next_string == 0) return false;
   }
-  const std::uint32_t data_at = writer->At();
+  const std::uint32_t data_at = writer->Offset();
   writer->Copy(record + data_offset, data_length);
   writer->PadTo4();
-  const std::uint32_t total = writer->At() + 4;
-  for (int i = 0; i < 4; ++i) writer->Put(0);  // the length once more, stored below
-  writer->Store(kRecordLength, total);
-  writer->Store(kRecordStringOffset, strings_at);
-  writer->Store(kRecordSidOffset, sid_at);
-  writer->Store(kRecordDataOffset, data_at);
-  writer->Store(total - 4, total);
+  const std::uint32_t total = writer->Offset() + 4;
+  Store32(writer->record + kRecordLength, total);
+  Store32(writer->record + kRecordStringOffset, strings_at);
+  Store32(writer->record + kRecordSidOffset, sid_at);
+  Store32(writer->record + kRecordDataOffset, data_at);
+  Store32(writer->at, total);
+  writer->at += 4;
   return true;
+}
+
+// Room enough for the converted record: the names and strings give at most
+// one byte per two of the body, and the SID and data (each checked to lie in
+// the body) are copied as they are, with up to 3 bytes of padding after
+// each of two parts.
+std::size_t ConvertedSizeLimit(const unsigned char* record, std::uint32_t length) {
+  const std::uint32_t sid = Load32(record + kRecordSidLength);
+  const std::uint32_t data = Load32(record + kRecordDataLength);
+  return static_cast<std::size_t>(length) + (sid < length ? sid : length) + (data < length ? data : length) + 8;
 }
 
 }  // namespace
 
 DWORD EvtReader::Open() {
   size_ = bytes_->Size();
-  count_ = 0;
   if (size_ < kHeaderSize + kEofRecordSize) return ERROR_EVENTLOG_FILE_CORRUPT;
   const unsigned char* head = bytes_->At(0, kHeaderSize);
   if (head == nullptr || Load32(head + kHeaderLeadingSize) != kHeaderSize ||
@@ -123,12 +135,15 @@ DWORD EvtReader::Open() {
   if (start == end || oldest == 0 || current == oldest) return ERROR_SUCCESS;
 
   // The newest record ends where the end-of-file record begins.
+  std::uint32_t oldest_length = 0;
   std::uint32_t newest_length = 0;
-  if (!Word(Back(end, 4), &newest_length) || newest_length > Ring() || !RecordAt(start, oldest, &oldest_) ||
-      !RecordAt(Back(end, newest_length), current - 1, &newest_)) {
+  if (!Word(start, &oldest_length) || !RecordAt(start, oldest_length, oldest, &oldest_) ||
+      !Word(Back(end, 4), &newest_length) || newest_length > Ring() ||
+      !RecordAt(Back(end, newest_length), newest_length, current - 1, &newest_)) {
     return ERROR_EVENTLOG_FILE_CORRUPT;
   }
-  count_ = current - oldest;
+  oldest_number_ = oldest;
+  number_count_ = current - oldest;
   last_ = newest_;
   return ERROR_SUCCESS;
 }
@@ -144,8 +159,7 @@ std::uint32_t EvtReader::Back(std::uint32_t offset, std::uint32_t distance) cons
   return offset - kHeaderSize >= distance ? offset - distance : offset + (Ring() - distance);
 }
 
-const unsigned char* EvtReader::Bytes(std::uint32_t offset, std::uint32_t count) {
-  if (count <= size_ - offset) return bytes_->At(offset, count);
+const unsigned char* EvtReader::Joined(std::uint32_t offset, std::uint32_t count) {
   const std::uint32_t head = size_ - offset;
   joined_.resize(count);
   const unsigned char* part = bytes_->At(offset, head);
@@ -164,11 +178,8 @@ bool EvtReader::Word(std::uint32_t offset, std::uint32_t* value) {
   return true;
 }
 
-bool EvtReader::RecordAt(std::uint32_t offset, std::uint32_t number, Position* position) {
-  std::uint32_t length = 0;
-  if (!Word(offset, &length) || length < kRecordHeaderSize + 4 || length % 4 != 0 || length > Ring()) {
-    return false;
-  }
+bool EvtReader::RecordAt(std::uint32_t offset, std::uint32_t length, std::uint32_t number, Position* position) {
+  if (length < kRecordHeaderSize + 4 || length % 4 != 0 || length > Ring()) return false;
   const unsigned char* record = Bytes(offset, length);
   if (record == nullptr || Load32(record + kRecordLength) != length ||
       Load32(record + kRecordReserved) != kSignature || Load32(record + kRecordNumber) != number ||
@@ -180,17 +191,27 @@ bool EvtReader::RecordAt(std::uint32_t offset, std::uint32_t number, Position* p
 }
 
 bool EvtReader::Next(const Position& from, Position* next) {
-  return RecordAt(Forward(from.offset, from.length), from.number + 1, next);
+  const std::uint32_t offset = Forward(from.offset, from.length);
+  std::uint32_t length = 0;
+  return Word(offset, &length) && RecordAt(offset, length, from.number + 1, next);
 }
 
+// A record's length is also its last word, just before the next record.
 bool EvtReader::Previous(const Position& from, Position* previous) {
   std::uint32_t length = 0;
   if (!Word(Back(from.offset, 4), &length) || length > Ring()) return false;
-  return RecordAt(Back(from.offset, length), from.number - 1, previous);
+  return RecordAt(Back(from.offset, length), length, from.number - 1, previous);
 }
 
 bool EvtReader::Locate(std::uint32_t number, Position* position) {
-  // Positions in the log, counted from its oldest record.
+  // A walk asks for the record next to the last one.
+  if (number == last_.number - 1 || number == last_.number + 1) {
+    Position next;
+    if (!(number == last_.number + 1 ? Next(last_, &next) : Previous(last_, &next))) return false;
+    last_ = *position = next;
+    return true;
+  }
+  // Otherwise from the nearest known record, counting from the oldest.
   const std::uint32_t target = number - oldest_.number;
   const auto distance = [&](const Position& p) {
     const std::uint32_t at = p.number - oldest_.number;
@@ -207,7 +228,8 @@ bool EvtReader::Locate(std::uint32_t number, Position* position) {
   return true;
 }
 
-DWORD EvtReader::AppendAnsi(std::uint32_t number, std::vector<unsigned char>* out) {
+DWORD EvtReader::WriteAnsi(std::uint32_t number, std::vector<unsigned char>* out, std::size_t at,
+                           std::uint32_t* length) {
   Position position;
   if (!Holds(number) || !Locate(number, &position)) return ERROR_EVENTLOG_FILE_CORRUPT;
   // Fetched once more, as the record's bytes may have been read again since
@@ -217,10 +239,10 @@ DWORD EvtReader::AppendAnsi(std::uint32_t number, std::vector<unsigned char>* ou
       Load32(record + kRecordNumber) != number || Load32(record + position.length - 4) != position.length) {
     return ERROR_EVENTLOG_FILE_CORRUPT;
   }
-  AnsiWriter writer{out, out->size()};
-  if (!ConvertRecord(record, position.length, &writer)) {
-    out->resize(writer.start);
-    return ERROR_EVENTLOG_FILE_CORRUPT;
-  }
+  const std::size_t room = ConvertedSizeLimit(record, position.length);
+  if (out->size() - at < room) out->resize(at + room);
+  AnsiWriter writer{out->data() + at, out->data() + at};
+  if (!ConvertRecord(record, position.length, &writer)) return ERROR_EVENTLOG_FILE_CORRUPT;
+  *length = writer.Offset();
   return ERROR_SUCCESS;
 }

@@ -22,9 +22,8 @@ class EvtReader : public RecordSource {
   // records. Returns ERROR_SUCCESS or ERROR_EVENTLOG_FILE_CORRUPT.
   DWORD Open();
 
-  std::uint32_t OldestNumber() const override { return oldest_.number; }
-  std::uint32_t Count() const override { return count_; }
-  DWORD AppendAnsi(std::uint32_t number, std::vector<unsigned char>* out) override;
+  DWORD WriteAnsi(std::uint32_t number, std::vector<unsigned char>* out, std::size_t at,
+                  std::uint32_t* length) override;
 
  private:
   struct Position {
@@ -41,10 +40,14 @@ class EvtReader : public RecordSource {
 
   // The bytes [offset, offset + count) of the ring, joined when they run
   // past its end; valid until the next call. count is at most Ring().
-  const unsigned char* Bytes(std::uint32_t offset, std::uint32_t count);
+  const unsigned char* Bytes(std::uint32_t offset, std::uint32_t count) {
+    return count <= size_ - offset ? bytes_->At(offset, count) : Joined(offset, count);
+  }
+  const unsigned char* Joined(std::uint32_t offset, std::uint32_t count);
   bool Word(std::uint32_t offset, std::uint32_t* value);
 
-  bool RecordAt(std::uint32_t offset, std::uint32_t number, Position* position);
+  // The record at offset, if it has this length and number.
+  bool RecordAt(std::uint32_t offset, std::uint32_t length, std::uint32_t number, Position* position);
   bool Next(const Position& from, Position* next);
   bool Previous(const Position& from, Position* previous);
   // Steps from the known record nearest to `number`: a walk one record at
@@ -53,7 +56,6 @@ class EvtReader : public RecordSource {
 
   std::unique_ptr<LogBytes> bytes_;
   std::uint32_t size_ = 0;
-  std::uint32_t count_ = 0;
   Position oldest_;
   Position newest_;
   Position last_;  // the record found most recently

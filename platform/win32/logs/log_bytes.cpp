@@ -18,11 +18,8 @@ DWORD FileBytes::Open(const std::string& path) {
   return ERROR_SUCCESS;
 }
 
-const unsigned char* FileBytes::At(std::uint32_t offset, std::uint32_t count) {
+const unsigned char* FileBytes::Fetch(std::uint32_t offset, std::uint32_t count) {
   const std::uint64_t end = static_cast<std::uint64_t>(offset) + count;
-  if (offset >= window_start_ && end <= static_cast<std::uint64_t>(window_start_) + window_length_) {
-    return window_.data() + (offset - window_start_);
-  }
   std::uint32_t got = 0;
   if (count > kWindowSize) {
     large_.resize(count);
@@ -32,12 +29,13 @@ const unsigned char* FileBytes::At(std::uint32_t offset, std::uint32_t count) {
   // Going down the file, the window ends with the bytes asked for; going up,
   // it starts with them.
   std::uint32_t start = offset;
-  if (offset < window_start_) start = end > kWindowSize ? static_cast<std::uint32_t>(end - kWindowSize) : 0;
+  if (offset < held_start_) start = end > kWindowSize ? static_cast<std::uint32_t>(end - kWindowSize) : 0;
   const std::uint32_t length = size_ - start < kWindowSize ? size_ - start : kWindowSize;
   window_.resize(kWindowSize);
   if (!file_.ReadAt(start, window_.data(), length, &got)) got = 0;
-  window_start_ = start;
-  window_length_ = got;
+  held_ = window_.data();
+  held_start_ = start;
+  held_length_ = got;
   if (end > start + static_cast<std::uint64_t>(got)) return nullptr;  // the file has shrunk
   return window_.data() + (offset - start);
 }

@@ -18,39 +18,53 @@ class LogBytes {
   virtual ~LogBytes() = default;
 
   // The log's size when it was opened; every offset asked for lies below it.
-  virtual std::uint32_t Size() const = 0;
+  std::uint32_t Size() const { return size_; }
 
   // The bytes [offset, offset + count), valid until the next call; nullptr
-  // when they are no longer there or cannot be read.
-  virtual const unsigned char* At(std::uint32_t offset, std::uint32_t count) = 0;
+  // when they are no longer there or cannot be read. Most records of a walk
+  // lie in the bytes at hand, so that case costs no call.
+  const unsigned char* At(std::uint32_t offset, std::uint32_t count) {
+    if (offset >= held_start_ && count <= held_length_ && offset - held_start_ <= held_length_ - count) {
+      return held_ + (offset - held_start_);
+    }
+    return Fetch(offset, count);
+  }
+
+ protected:
+  // Brings the bytes asked for to hand; nullptr when it cannot.
+  virtual const unsigned char* Fetch(std::uint32_t offset, std::uint32_t count) = 0;
+
+  std::uint32_t size_ = 0;
+  const unsigned char* held_ = nullptr;  // the bytes at hand: held_length_ of them from held_start_ on
+  std::uint32_t held_start_ = 0;
+  std::uint32_t held_length_ = 0;
 };
 
+// A log built in memory: all of it is at hand.
 class MemoryBytes : public LogBytes {
  public:
-  explicit MemoryBytes(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {}
-  std::uint32_t Size() const override { return static_cast<std::uint32_t>(bytes_.size()); }
-  const unsigned char* At(std::uint32_t offset, std::uint32_t /*count*/) override {
-    return bytes_.data() + offset;
+  explicit MemoryBytes(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {
+    size_ = held_length_ = static_cast<std::uint32_t>(bytes_.size());
+    held_ = bytes_.data();
   }
 
  private:
+  const unsigned char* Fetch(std::uint32_t /*offset*/, std::uint32_t /*count*/) override { return nullptr; }
+
   std::vector<unsigned char> bytes_;
 };
 
+// A saved log, read a window at a time.
 class FileBytes : public LogBytes {
  public:
   // Opens the file (see LogFile::Open); a file of 4 GiB or more is no log.
   DWORD Open(const std::string& path);
 
-  std::uint32_t Size() const override { return size_; }
-  const unsigned char* At(std::uint32_t offset, std::uint32_t count) override;
-
  private:
+  const unsigned char* Fetch(std::uint32_t offset, std::uint32_t count) override;
+
   LogFile file_;
-  std::uint32_t size_ = 0;
-  std::vector<unsigned char> window_;  // holds window_length_ bytes of the file from window_start_ on
-  std::uint32_t window_start_ = 0;
-  std::uint32_t window_length_ = 0;
+  std::vector<unsigned char> window_;
   std::vector<unsigned char> large_;  // what does not fit the window
 };
 

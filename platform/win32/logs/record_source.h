@@ -3,6 +3,7 @@
 #ifndef UPTIME_PLATFORM_LOGS_RECORD_SOURCE_H
 #define UPTIME_PLATFORM_LOGS_RECORD_SOURCE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -14,16 +15,22 @@ class RecordSource {
 
   // Record numbers are 32-bit and run on past 0xFFFFFFFF to 0; the log
   // holds the `Count()` numbers from the oldest on.
-  virtual std::uint32_t OldestNumber() const = 0;
-  virtual std::uint32_t Count() const = 0;
-
+  std::uint32_t OldestNumber() const { return oldest_number_; }
+  std::uint32_t Count() const { return number_count_; }
   bool Holds(std::uint32_t number) const { return number - OldestNumber() < Count(); }
   std::uint32_t NewestNumber() const { return OldestNumber() + Count() - 1; }
 
-  // Appends record `number`, which the log holds, to out in the ANSI
-  // layout. Returns ERROR_SUCCESS, or ERROR_EVENTLOG_FILE_CORRUPT with out
-  // as it was.
-  virtual DWORD AppendAnsi(std::uint32_t number, std::vector<unsigned char>* out) = 0;
+  // Writes record `number`, which the log holds, in the ANSI layout into
+  // *out from offset `at` on, making out larger when it needs more room
+  // (its size is room, not content), and sets *length to the record's
+  // size. Returns ERROR_SUCCESS or ERROR_EVENTLOG_FILE_CORRUPT.
+  virtual DWORD WriteAnsi(std::uint32_t number, std::vector<unsigned char>* out, std::size_t at,
+                          std::uint32_t* length) = 0;
+
+ protected:
+  // Set by the format's reader once it has opened the log.
+  std::uint32_t oldest_number_ = 0;
+  std::uint32_t number_count_ = 0;
 };
 
 #endif

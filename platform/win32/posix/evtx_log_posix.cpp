@@ -102,6 +102,8 @@ DWORD LogReader::Open(int fd, std::uint64_t size) {
     count_ = 0;
     return ERROR_EVENTLOG_FILE_CORRUPT;
   }
+  oldest_number_ = oldest_;
+  number_count_ = newest_ - oldest_ + 1;
   return ERROR_SUCCESS;
 }
 
@@ -236,10 +238,13 @@ bool LogReader::Convert(int index) {
   return true;
 }
 
-DWORD LogReader::AppendAnsi(std::uint32_t number, std::vector<unsigned char>* out) {
+DWORD LogReader::WriteAnsi(std::uint32_t number, std::vector<unsigned char>* out, std::size_t at,
+                           std::uint32_t* length) {
   int index = 0;
   if (!Holds(number) || !Locate(number, &index) || !Convert(index)) return ERROR_EVENTLOG_FILE_CORRUPT;
-  out->insert(out->end(), converted_.begin(), converted_.end());
+  if (out->size() - at < converted_.size()) out->resize(at + converted_.size());
+  std::memcpy(out->data() + at, converted_.data(), converted_.size());
+  *length = static_cast<std::uint32_t>(converted_.size());
   return ERROR_SUCCESS;
 }
 

@@ -29,9 +29,8 @@ class LogReader : public RecordSource {
   // or ERROR_NOT_ENOUGH_MEMORY.
   DWORD Open(int fd, std::uint64_t size);
 
-  std::uint32_t OldestNumber() const override { return oldest_; }
-  std::uint32_t Count() const override { return count_ == 0 ? 0 : newest_ - oldest_ + 1; }
-  DWORD AppendAnsi(std::uint32_t number, std::vector<unsigned char>* out) override;
+  DWORD WriteAnsi(std::uint32_t number, std::vector<unsigned char>* out, std::size_t at,
+                  std::uint32_t* length) override;
 
  private:
   struct FileCloser {
