@@ -29,9 +29,7 @@ bool CheckPlatform() {
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
+int Run(int argc, char* argv[]) {
   SelectMessages();
   if (!CheckPlatform()) return kFailure;
 
@@ -39,8 +37,18 @@ int main(int argc, char* argv[]) {
   const ScanResult scan = ScanOptions(argc, argv, &options);
   if (scan.outcome != ScanOutcome::kRun) return ReportScanOutcome(scan);
 
-  BootSearch search;  // released when main returns: the buffer, then the log
+  BootSearch search;  // released when Run returns: the buffer, then the log
   DWORD boot_time = 0;
   if (!FindBootEvent(options.server_name.c_str(), &search, &boot_time)) return kFailure;
   return PrintUptime(boot_time, options);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const int status = Run(argc, argv);
+  // What was printed must have reached standard output whole (not a full
+  // disk, not a closed output), or the run failed whatever it printed.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return kFailure;
+  return status;
 }

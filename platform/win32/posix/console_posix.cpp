@@ -1,8 +1,15 @@
-// The platform's console shows the programs' bytes in its OEM code page
-// (850). A terminal here expects UTF-8, so when standard output is such a
-// terminal it is given a stream that translates each byte on its way out;
-// files and pipes keep the bytes exactly as written.
+// Standard output as the platform's console and files give it: every byte
+// written reaches it, or the stream reports an error. Output that would
+// block waits until it is taken (standard output may have been left
+// non-blocking by whoever shares it), and a partial write goes on with the
+// rest.
+//
+// The console also shows the programs' bytes in its OEM code page (850). A
+// terminal here expects UTF-8, so when standard output is such a terminal
+// each byte is translated on its way out; files and pipes keep the bytes
+// exactly as written.
 #include <iconv.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +26,7 @@ struct Utf8Sequence {
 };
 
 Utf8Sequence g_high_bytes[128];
+FILE* g_system_stdout = nullptr;  // the runtime's own, while ours stands in
 
 bool BuildCp850Table() {
   iconv_t converter = iconv_open("UTF-8", "CP850");
@@ -43,6 +51,11 @@ bool BuildCp850Table() {
 bool WriteAll(const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(STDOUT_FILENO, data, size);
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd output{STDOUT_FILENO, POLLOUT, 0};
+      if (poll(&output, 1, -1) < 0 && errno != EINTR) return false;
+      continue;
+    }
     if (written < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -51,6 +64,10 @@ bool WriteAll(const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(written);
   }
   return true;
+}
+
+ssize_t WritePlain(void* /*cookie*/, const char* data, std::size_t size) {
+  return WriteAll(data, size) ? static_cast<ssize_t>(size) : -1;
 }
 
 ssize_t WriteTranslated(void* /*cookie*/, const char* data, std::size_t size) {
@@ -74,16 +91,25 @@ ssize_t WriteTranslated(void* /*cookie*/, const char* data, std::size_t size) {
   return static_cast<ssize_t>(size);
 }
 
-__attribute__((constructor)) void ShowOemBytesOnTerminal() {
-  if (isatty(STDOUT_FILENO) != 1) return;
-  if (!LocaleNameIsUtf8(UserLocaleName("LC_CTYPE"))) return;
-  if (!BuildCp850Table()) return;
+__attribute__((constructor)) void SetUpStandardOutput() {
+  const bool terminal = isatty(STDOUT_FILENO) == 1;
+  const bool translate = terminal && LocaleNameIsUtf8(UserLocaleName("LC_CTYPE")) && BuildCp850Table();
   cookie_io_functions_t functions{};
-  functions.write = WriteTranslated;
-  FILE* translated = fopencookie(nullptr, "w", functions);
-  if (translated == nullptr) return;
-  setvbuf(translated, nullptr, _IOLBF, BUFSIZ);
-  stdout = translated;
+  functions.write = translate ? WriteTranslated : WritePlain;
+  FILE* stream = fopencookie(nullptr, "w", functions);
+  if (stream == nullptr) return;
+  setvbuf(stream, nullptr, terminal ? _IOLBF : _IOFBF, BUFSIZ);
+  g_system_stdout = stdout;
+  stdout = stream;
+}
+
+// Gives the stream back at exit, after main has flushed it and judged how
+// that went.
+__attribute__((destructor)) void TearDownStandardOutput() {
+  if (g_system_stdout == nullptr) return;
+  FILE* stream = stdout;
+  stdout = g_system_stdout;
+  std::fclose(stream);
 }
 
 }  // namespace
