@@ -3,10 +3,11 @@
 #include <cstdio>
 
 #include "messages.h"
+#include "user_text.h"
 
 ScanResult ScanOptions(int argc, char* const argv[], RunOptions* options) {
   for (int i = 1; i < argc; ++i) {
-    const char* argument = argv[i];
+    char* argument = argv[i];
     // Only the character after the slash counts: /abc is /a.
     const char option = argument[0] == '/' ? argument[1] : '\0';
     const bool has_value = i + 1 < argc;
@@ -41,7 +42,7 @@ int ReportScanOutcome(const ScanResult& result) {
       std::fputs(Message(MsgHelp), stdout);
       return 0;
     case ScanOutcome::kUnknownArgument:
-      std::printf(Message(MsgUnknownArgument), result.argument);
+      std::printf(Message(MsgUnknownArgument), UserTextToOem850(result.argument));
       return -1;
     case ScanOutcome::kAWithF:
       std::fputs(Message(MsgAWithF), stdout);

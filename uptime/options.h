@@ -6,7 +6,7 @@
 
 struct RunOptions {
   bool separate_lines = false;
-  const char* user_format = nullptr;  // the argument itself, not a copy
+  char* user_format = nullptr;  // the argument itself, not a copy
   // "\\" and the computer name; empty for this computer. Any length: a name
   // cut to fit a fixed buffer would ask another computer.
   std::string server_name;
@@ -23,7 +23,7 @@ enum class ScanOutcome {
 
 struct ScanResult {
   ScanOutcome outcome;
-  const char* argument;  // the argument that ended the scan, if any
+  char* argument;  // the argument that ended the scan, if any
 };
 
 // Reads argv[1..argc-1] into options, stopping at the first argument that

@@ -8,6 +8,7 @@
 #include "messages.h"
 #include "resources.h"
 #include "system_error_text.h"
+#include "user_text.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ std::size_t ExpandUserFormat(const char* format, const UptimeBreakdown& uptime, 
 int PrintUptime(DWORD boot_time, const RunOptions& options) {
   const UptimeBreakdown uptime =
       BreakDownUptime(ElapsedSince(boot_time, static_cast<std::int64_t>(std::time(nullptr))));
-  if (options.user_format != nullptr) return PrintUserFormat(options.user_format, uptime);
+  if (options.user_format != nullptr) return PrintUserFormat(UserTextToOem850(options.user_format), uptime);
   std::printf(Message(options.separate_lines ? MsgUptimeLines : MsgUptimeSentence), uptime.years,
               uptime.days, uptime.hours, uptime.minutes, uptime.seconds);
   return 0;

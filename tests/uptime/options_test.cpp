@@ -71,6 +71,10 @@ TEST(OptionScan, EachArgumentVectorPrintsItsBytesAndStatus) {
       {{"/s", "\\\\PC1"}, kUnreachable, 255},  // four backslashes: no such computer
       {{"/s", long_name}, kUnreachable, 255},  // taken whole, never cut to fit
       {{"/s", std::string(10000, 'n')}, kUnreachable, 255},
+      // The user's own text is written in code page 850 like everything else.
+      {{"/\xC3\xA4"}, Unknown("/\x84"), 255},  // /ä
+      {{"/f", "Gr\xC3\xB6\xC3\x9F" "e %H\\n", "/s", "PC1"}, "Gr\x94\xE1" "e 2\n", 0},  // Größe
+      {{"/f", "\xE2\x82\xAC|\xE4", "/s", "PC1"}, "?|\x84", 0},  // € that 850 lacks; a lone byte as Windows-1252
   };
   for (const ScanCase& c : cases) {
     UptimeRun run;
