@@ -33,7 +33,8 @@ TEST(UserDefaultLanguage, FollowsThePosixPrecedenceAndMapsTheLocaleName) {
       {nullptr, nullptr, "de_LU.ISO-8859-1", 0x1007},
       {nullptr, nullptr, "de_LI.UTF-8@euro", 0x1407},
       {nullptr, nullptr, "de", 0x0407},
-      {nullptr, nullptr, "de_BE.UTF-8", 0x0407},  // a region without its own identifier
+      {nullptr, nullptr, "de_BE.UTF-8", 0x0C00},  // regions without an identifier of their own
+      {nullptr, nullptr, "de_IT.UTF-8", 0x0C00},
       {nullptr, nullptr, "en_US.UTF-8", 0x0409},
       {nullptr, nullptr, "en_GB.UTF-8", 0x0809},
       {nullptr, nullptr, "fr_FR.UTF-8", 0x040C},
@@ -41,7 +42,8 @@ TEST(UserDefaultLanguage, FollowsThePosixPrecedenceAndMapsTheLocaleName) {
       {nullptr, nullptr, "C", 0x0409},
       {nullptr, nullptr, "POSIX", 0x0409},
       {nullptr, nullptr, "C.UTF-8", 0x0409},
-      {nullptr, nullptr, "xx_YY", 0x0409},
+      {nullptr, nullptr, "xx_YY", 0x0C00},
+      {nullptr, nullptr, "xx", 0x0C00},
       {nullptr, nullptr, nullptr, 0x0409},
       {nullptr, "de_AT.UTF-8", "en_US.UTF-8", 0x0C07},  // LC_MESSAGES before LANG
       {"fr_FR.UTF-8", "de_AT.UTF-8", "en_US.UTF-8", 0x040C},  // LC_ALL before both
@@ -67,7 +69,7 @@ TEST(UserDefaultLanguage, OnlyTheFiveGermanRegionsGetGermanTexts) {
     bool german;
   } cases[] = {
       {"de_DE.UTF-8", true},  {"de_CH.UTF-8", true}, {"de_AT.UTF-8", true},
-      {"de_LU.UTF-8", true},  {"de_LI.UTF-8", true}, {"de_BE.UTF-8", true},
+      {"de_LU.UTF-8", true},  {"de_LI.UTF-8", true}, {"de_BE.UTF-8", false}, {"de_IT.UTF-8", false},
       {"en_US.UTF-8", false}, {"en_GB.UTF-8", false}, {"fr_FR.UTF-8", false},
       {"C", false},
   };

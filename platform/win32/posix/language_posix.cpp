@@ -14,7 +14,7 @@ struct LanguageEntry {
 };
 
 // The first row of each language is its default, used for a bare language
-// code or a territory the platform has no identifier for.
+// code.
 constexpr LanguageEntry kLanguages[] = {
     {"de", "DE", 0x0407}, {"de", "CH", 0x0807}, {"de", "AT", 0x0C07},
     {"de", "LU", 0x1007}, {"de", "LI", 0x1407},
@@ -45,6 +45,10 @@ constexpr LanguageEntry kLanguages[] = {
 };
 
 constexpr LANGID kEnglishUnitedStates = 0x0409;
+// What the platform answers for a language and territory it has no
+// identifier for, such as German in Belgium or Italy: the neutral language
+// with "custom, unspecified". Its language is none, so its texts are English.
+constexpr LANGID kCustomUnspecified = 0x0C00;
 
 LANGID LanguageIdForLocale(const char* name) {
   // ll[_TT][.codeset][@modifier]
@@ -57,19 +61,18 @@ LANGID LanguageIdForLocale(const char* name) {
     territory_length = std::strcspn(territory, ".@");
   }
 
-  const LanguageEntry* language_default = nullptr;
   for (const LanguageEntry& entry : kLanguages) {
     if (std::strlen(entry.language) != language_length ||
         strncasecmp(entry.language, name, language_length) != 0) {
       continue;
     }
-    if (language_default == nullptr) language_default = &entry;
+    if (territory_length == 0) return entry.id;
     if (std::strlen(entry.territory) == territory_length &&
         strncasecmp(entry.territory, territory, territory_length) == 0) {
       return entry.id;
     }
   }
-  return language_default != nullptr ? language_default->id : kEnglishUnitedStates;
+  return kCustomUnspecified;
 }
 
 }  // namespace
