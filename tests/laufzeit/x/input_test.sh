@@ -11,20 +11,20 @@ work=$(mktemp -d)
 
 running() { kill -0 "$PID" 2>/dev/null || fail "Laufzeit ended: $1"; }
 
+credit="Laufzeit 1.0 (2006) von EDV, Kreiskliniken Talbrunn, Lindenweg 4, 35791 Talbrunn"
+
+# Label8 and Esc first; the click on the big red line after them shows, once
+# its credit is in the title, that both have been handled.
 start "Hallo"
 shot_red "$work/before.png" 24 168 497 16
-click 200 145   # the big red line
-credit=$(title)
-[ "$credit" = "Laufzeit 1.0 (2006) von EDV, Kreiskliniken Talbrunn, Lindenweg 4, 35791 Talbrunn" ] ||
-  fail "credit caption: $credit"
 click 272 175   # Label8
-[ "$(title)" = "$credit" ] || fail "Label8 click changed the title: $(title)"
+xdotool key Escape
+click 200 145   # the big red line
+wait_for_title "$credit"
+running "Label8 or Esc"
 shot "$work/after.png" 24 168 497 16
 diff=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1) || true
 [ "$diff" = 0 ] || fail "Label8 click changed Label8 ($diff pixels)"
-xdotool key Escape
-sleep 0.3
-running "Esc"
 xdotool key Return
 finish
 [ "$CODE" = 0 ] || fail "Enter: exit code $CODE"

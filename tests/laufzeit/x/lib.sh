@@ -37,8 +37,6 @@ start() {
   for _ in $(seq "${START_TRIES:-100}"); do
     WIN=$(xdotool search --onlyvisible --name '^Laufzeit$' 2>/dev/null | head -n 1) || true
     if [ -n "$WIN" ] && xprop -id "$WIN" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FOCUSED; then
-      # Let the activation's repaint reach the screen.
-      sleep 0.3
       return 0
     fi
     sleep 0.1
@@ -63,16 +61,25 @@ client_origin() {
   xwininfo -id "$WIN" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'
 }
 
-# click X Y: a mouse click at X, Y of the client area.
+# click X Y: a mouse click at X, Y of the client area. What it does is
+# waited for by the caller.
 click() {
   local ox oy
   read -r ox oy < <(client_origin)
   xdotool mousemove $((ox + $1)) $((oy + $2)) click 1
-  sleep 0.3
 }
 
 # title: the window's title as the window manager shows it.
 title() { xprop -id "$WIN" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//'; }
+
+# wait_for_title TEXT: waits up to 5 seconds for the title to become TEXT.
+wait_for_title() {
+  for _ in $(seq 50); do
+    [ "$(title)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "title: $(title), not $1"
+}
 
 # shot FILE X Y W H: a screenshot of a rectangle of the client area.
 shot() {
