@@ -1,6 +1,8 @@
 // The /f expansion over any format and any breakdown, signs and extremes
 // included: the size it reports is what it writes, and a smaller buffer is
-// filled to its end and never past it.
+// filled to its end and never past it. The format first goes from the
+// command line's encoding into code page 850 in place, which never makes
+// it longer and leaves ASCII as it is.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "uptime_output.h"
+#include "user_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   UptimeBreakdown uptime;
@@ -19,7 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     data += sizeof(int);
     size -= sizeof(int);
   }
-  const std::string format(reinterpret_cast<const char*>(data), size);  // up to its first NUL
+  const std::string typed(reinterpret_cast<const char*>(data), size);  // up to its first NUL
+  std::string format = typed;
+  UserTextToOem850(&format[0]);
+  const std::size_t typed_length = std::strlen(typed.c_str());
+  const std::size_t converted_length = std::strlen(format.c_str());
+  if (converted_length > typed_length) std::abort();
+  // Without a sequence of several bytes, each byte stays in its place.
+  for (std::size_t i = 0; converted_length == typed_length && i < typed_length; ++i) {
+    if (static_cast<unsigned char>(typed[i]) < 0x80 && format[i] != typed[i]) std::abort();
+  }
 
   const std::size_t needed = ExpandUserFormat(format.c_str(), uptime, nullptr, 0);
   // Two bytes of the format yield at most the eleven of "-2147483648".
