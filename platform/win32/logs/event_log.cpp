@@ -49,7 +49,9 @@ DWORD FillRecords(LogHandle* log, bool backwards, DWORD* number, unsigned char* 
       return error;
     }
   }
-  const std::uint32_t count = held.CopyOut(out, capacity, used);
+  std::uint32_t copied = 0;
+  const std::uint32_t count = held.CopyOut(out, capacity, &copied);
+  *used = copied;
   if (count == 0) {
     *needed = held.FirstSize();
     return ERROR_INSUFFICIENT_BUFFER;
