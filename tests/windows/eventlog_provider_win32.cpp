@@ -4,15 +4,26 @@
 // (tests/windows/import_rename) calls these instead:
 // - this computer (no server name) is handed on to the system's functions,
 //   so Wine's own answers stay tested;
-// - another computer is read from the log saved from it in EVENTLOG_DIR,
-//   by the same reader and with the same read behaviour as on Linux;
+// - another computer is read from NAME.evt in EVENTLOG_DIR by the reader,
+//   the names rule and the read call of the Linux build (platform/win32/logs,
+//   compiled for Windows); the XML format (.evtx) is read on Linux only;
 // - any other computer is out of reach (RPC_S_SERVER_UNAVAILABLE).
-// Test-only: never shipped.
+// Wine keeps its clock out of libfaketime's reach. For tests that need a
+// known span, EVTFILES_OPENED_AT=SECONDS moves the times of every saved
+// record handed out by the moment the log was opened less SECONDS, as if
+// the log had been opened at that time. Test-only: never shipped.
 #include <windows.h>
 
 #include <algorithm>
-#include <new>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
 #include <vector>
+
+#include "event_log.h"
+#include "saved_logs.h"
 
 namespace {
 
@@ -45,67 +56,98 @@ bool LoadSystemFunctions(SystemFunctions* functions) {
 }
 
 SystemFunctions g_system;
+std::vector<HANDLE> g_system_logs;  // handles of the system's, handed out as they are
 
-// What a handle of this DLL stands for: a log of this computer, opened by
-// the system.
-struct ProviderLog {
-  HANDLE system = nullptr;
+// The saved logs whose record times are moved, and by how much.
+struct MovedTimes {
+  HANDLE log;
+  DWORD by;
 };
+std::vector<MovedTimes> g_moved;
 
-std::vector<ProviderLog*> g_open_logs;
-
-ProviderLog* FindOpenLog(HANDLE handle) {
-  auto it = std::find(g_open_logs.begin(), g_open_logs.end(), static_cast<ProviderLog*>(handle));
-  return it == g_open_logs.end() ? nullptr : *it;
+bool IsThisComputer(LPCSTR server) {
+  if (server == nullptr) return true;
+  while (*server == '\\') ++server;
+  return *server == '\0';
 }
 
-bool IsThisComputer(LPCSTR server) { return server == nullptr || server[0] == '\0'; }
+template <typename Item, typename Match>
+bool Remove(std::vector<Item>* items, Match match) {
+  auto it = std::find_if(items->begin(), items->end(), match);
+  if (it == items->end()) return false;
+  items->erase(it);
+  return true;
+}
+
+DWORD Load32(const unsigned char* at) {
+  DWORD value = 0;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+void Add32(unsigned char* at, DWORD by) {
+  const DWORD value = Load32(at) + by;
+  std::memcpy(at, &value, sizeof value);
+}
+
+// Moves TimeGenerated and TimeWritten of each whole record in the buffer.
+void MoveRecordTimes(unsigned char* records, DWORD size, DWORD by) {
+  constexpr DWORD kHeaderSize = 56;
+  for (DWORD at = 0; size - at >= kHeaderSize;) {
+    const DWORD length = Load32(records + at);
+    if (length < kHeaderSize || length > size - at) break;
+    Add32(records + at + 12, by);  // TimeGenerated
+    Add32(records + at + 16, by);  // TimeWritten
+    at += length;
+  }
+}
 
 }  // namespace
 
+// The saved log of another computer, COMPUTER.evt in EVENTLOG_DIR.
+DWORD OpenSystemLog(const std::string& computer, std::unique_ptr<RecordSource>* log) {
+  const std::string path = FindSavedLog(computer, {".evt"});
+  if (path.empty()) return RPC_S_SERVER_UNAVAILABLE;
+  return OpenEvtLog(path, log);
+}
+
 extern "C" __declspec(dllexport) HANDLE WINAPI OpenEventLogA(LPCSTR lpUNCServerName, LPCSTR lpSourceName) {
-  if (!IsThisComputer(lpUNCServerName)) {
-    SetLastError(RPC_S_SERVER_UNAVAILABLE);
-    return nullptr;
+  if (IsThisComputer(lpUNCServerName)) {
+    if (!LoadSystemFunctions(&g_system)) return nullptr;
+    HANDLE log = g_system.open(lpUNCServerName, lpSourceName);
+    if (log != nullptr) g_system_logs.push_back(log);
+    return log;
   }
-  if (!LoadSystemFunctions(&g_system)) return nullptr;
-  auto* log = new (std::nothrow) ProviderLog;
-  if (log == nullptr) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
+  HANDLE log = OpenLog(lpUNCServerName, lpSourceName);
+  const char* opened_at = std::getenv("EVTFILES_OPENED_AT");
+  if (log != nullptr && opened_at != nullptr && opened_at[0] != '\0') {
+    const auto now = static_cast<DWORD>(std::time(nullptr));
+    g_moved.push_back({log, now - static_cast<DWORD>(std::strtoul(opened_at, nullptr, 10))});
   }
-  log->system = g_system.open(lpUNCServerName, lpSourceName);
-  if (log->system == nullptr) {
-    const DWORD error = GetLastError();
-    delete log;
-    SetLastError(error);
-    return nullptr;
-  }
-  g_open_logs.push_back(log);
   return log;
 }
 
 extern "C" __declspec(dllexport) BOOL WINAPI ReadEventLogA(HANDLE hEventLog, DWORD dwReadFlags, DWORD dwRecordOffset,
                                                            LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
                                                            DWORD* pnBytesRead, DWORD* pnMinNumberOfBytesNeeded) {
-  ProviderLog* log = FindOpenLog(hEventLog);
-  if (log == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
+  if (std::find(g_system_logs.begin(), g_system_logs.end(), hEventLog) != g_system_logs.end()) {
+    return g_system.read(hEventLog, dwReadFlags, dwRecordOffset, lpBuffer, nNumberOfBytesToRead, pnBytesRead,
+                         pnMinNumberOfBytesNeeded);
+  }
+  if (!ReadLog(hEventLog, dwReadFlags, dwRecordOffset, lpBuffer, nNumberOfBytesToRead, pnBytesRead,
+               pnMinNumberOfBytesNeeded)) {
     return FALSE;
   }
-  return g_system.read(log->system, dwReadFlags, dwRecordOffset, lpBuffer, nNumberOfBytesToRead, pnBytesRead,
-                       pnMinNumberOfBytesNeeded);
+  for (const MovedTimes& moved : g_moved) {
+    if (moved.log == hEventLog) MoveRecordTimes(static_cast<unsigned char*>(lpBuffer), *pnBytesRead, moved.by);
+  }
+  return TRUE;
 }
 
 extern "C" __declspec(dllexport) BOOL WINAPI CloseEventLog(HANDLE hEventLog) {
-  auto it = std::find(g_open_logs.begin(), g_open_logs.end(), static_cast<ProviderLog*>(hEventLog));
-  if (it == g_open_logs.end()) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
+  if (Remove(&g_system_logs, [hEventLog](HANDLE log) { return log == hEventLog; })) {
+    return g_system.close(hEventLog);
   }
-  ProviderLog* log = *it;
-  g_open_logs.erase(it);
-  const BOOL closed = g_system.close(log->system);
-  delete log;
-  return closed;
+  Remove(&g_moved, [hEventLog](const MovedTimes& moved) { return moved.log == hEventLog; });
+  return CloseLog(hEventLog);
 }

@@ -5,6 +5,7 @@
 #   WINDOWS_ARCH  i686 or x64, the build whose programs run here
 #   WINDOWS_BIN the folder with uptime.exe and Laufzeit.exe of that build
 #   WINDOWS_TOOLS the folder with the helpers built for Windows
+#   HOST_BUILD  the native build, with the helpers built for this host
 
 . "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
@@ -26,6 +27,60 @@ package_zip() {
   local found=("$(build_dir "$1")"/uptime-laufzeit-*-"$system".zip)
   [ ${#found[@]} = 1 ] && [ -f "${found[0]}" ] || fail "no single uptime-laufzeit-*-$system.zip in $(build_dir "$1")"
   echo "${found[0]}"
+}
+
+# use_wine64 SHIM_DIR: `wine` (and the `wine-stable` that wineboot and
+# winepath start) becomes the 64-bit loader, through scripts in SHIM_DIR put
+# first in PATH: Debian's `wine` takes the 32-bit one whenever it is
+# installed, runnable or not. False when there is no 64-bit loader.
+use_wine64() {
+  local loader
+  loader=$(command -v wine64 || true)
+  # Debian keeps it out of the PATH.
+  [ -n "$loader" ] || [ ! -x /usr/lib/wine/wine64 ] || loader=/usr/lib/wine/wine64
+  [ -n "$loader" ] || return 1
+  mkdir -p "$1"
+  for name in wine wine-stable; do
+    printf '#!/bin/sh\nexec "%s" "$@"\n' "$loader" >"$1/$name"
+    chmod +x "$1/$name"
+  done
+  export PATH=$1:$PATH WINELOADER=$loader
+}
+
+# make_prefix ARCH WORK: makes $WINEPREFIX anew for the programs of ARCH
+# (i686 or x64), with one Wine server that stays for all the programs
+# started after it, until `wineserver -k`. Making it runs Windows programs
+# of that architecture (wineboot's), and one more is run to be sure; false
+# when they do not run, with Wine's last words in WORK/wine.log (see
+# last_words).
+make_prefix() {
+  local arch=$1 work=$2
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  if [ "$arch" = x64 ]; then
+    export WINEARCH=win64
+    use_wine64 "$work/wine64" || { echo "no 64-bit Wine loader (wine64)" >"$work/wine.log"; return 1; }
+  else
+    export WINEARCH=win32
+  fi
+  wineserver -p
+  wineboot -i >"$work/wine.log" 2>&1 && wine cmd.exe /c exit 0 >>"$work/wine.log" 2>&1
+}
+
+# last_words WORK: Wine's last line of output in WORK/wine.log, the reason
+# it did not run.
+last_words() {
+  grep -v '^[[:space:]]*$' "$1/wine.log" | tail -n 1
+}
+
+# provider_copy DIR: DIR gets the copy of $WINDOWS_BIN/uptime.exe that
+# imports from the test provider evtfiles.dll in place of ADVAPI32.dll
+# (the name written over, nothing else changed), and the provider beside it.
+provider_copy() {
+  "$HOST_BUILD/tests/windows/import_rename" "$WINDOWS_BIN/uptime.exe" "$1/uptime.exe" ADVAPI32.dll evtfiles.dll &&
+    cp "$WINDOWS_TOOLS/evtfiles.dll" "$1/"
 }
 
 # in_locale LOCALE COMMAND...: runs COMMAND with Wine's user language taken

@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# uptime.exe's search of the System log and its output, on real records:
+# a copy of the product whose import directory names the test provider
+# evtfiles.dll in place of ADVAPI32.dll, which serves saved logs from
+# EVENTLOG_DIR with the reader of the Linux build. The boot search cases of
+# the Linux suite and the three output forms, in English and German, byte
+# for byte with CR LF. The program's texts are exact; the system's texts
+# are what this Wine says (code page 850, ending in CR LF, so CR CR LF once
+# through text mode).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+need_tools wine winepath cmp od
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+problem() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+program=$work/program
+mkdir -p "$program"
+provider_copy "$program" || fail "cannot make the copy of uptime.exe"
+
+# The copy differs from the product in the name of the DLL alone: the bytes
+# of one "ADVAPI32.dll", now "evtfiles.dll".
+differing=$(cmp -l "$WINDOWS_BIN/uptime.exe" "$program/uptime.exe" | awk '{print $1 - 1}' || true)
+first=$(head -n 1 <<<"$differing")
+last=$(tail -n 1 <<<"$differing")
+if [ -z "$first" ] || [ $((last - first)) -ge 12 ] ||
+  [ "$(dd if="$WINDOWS_BIN/uptime.exe" bs=1 skip="$first" count=12 2>/dev/null | tr 'a-z' 'A-Z')" != ADVAPI32.DLL ] ||
+  [ "$(dd if="$program/uptime.exe" bs=1 skip="$first" count=12 2>/dev/null)" != evtfiles.dll ]; then
+  fail "the copy differs from the product elsewhere than in the imported DLL's name: bytes $(tr '\n' ' ' <<<"$differing")"
+fi
+
+logs=$work/logs
+mkdir -p "$logs"
+EVENTLOG_DIR=$(winepath -w "$logs" 2>/dev/null)
+export EVENTLOG_DIR
+# Wine keeps the clock in its server, out of libfaketime's reach, so the
+# provider moves every record's time by the moment the log was opened less
+# this one: a span written here is printed as it is, or one second longer
+# when the clock ticked between the open and the program's reading of it.
+base=1700006400
+export EVTFILES_OPENED_AT=$base
+at() { echo $((base - $1)); }
+boot=$(at 93784)      # 1 day, 2:03:04 before
+earlier=$(at 200000)  # 2 days, 7:33:20 before
+later=$(at 60)
+
+# log NAME [--wrapped]: writes NAME.evt from the record lines on standard
+# input (number time type event-id source [size]).
+log() {
+  "$HOST_BUILD/bin/evt-fixture" "$logs/$1.evt" "${@:2}" || fail "cannot write $1.evt"
+}
+
+# check LOCALE STATUS WANT ARGS...: runs the copy with ARGS and compares its
+# status, and its standard output with WANT (printf escapes; each line feed
+# arrives as CR LF). In WANT, "@S@" stands for the seconds a span ends in,
+# written as N and accepted as N or N+1 (see above): "@S@4".
+check() {
+  local locale=$1 status=$2 want=$3
+  shift 3
+  local code=0
+  (cd "$program" && in_locale "$locale" wine uptime.exe "$@") >"$work/out" 2>"$work/err" || code=$?
+  local what="uptime $* ($locale)"
+  [ "$code" = "$status" ] || problem "$what: status $code, not $status"
+  [ ! -s "$work/err" ] || problem "$what: wrote to standard error: $(cat "$work/err")"
+  local matched=no seconds wanted
+  for tick in 0 1; do
+    wanted=$want
+    while [[ $wanted =~ @S@([0-9]+) ]]; do
+      seconds=$((BASH_REMATCH[1] + tick))
+      wanted=${wanted/"@S@${BASH_REMATCH[1]}"/$seconds}
+    done
+    printf '%b' "${wanted//\\n/\\r\\n}" >"$work/want"
+    if cmp -s "$work/out" "$work/want"; then
+      matched=yes
+      break
+    fi
+  done
+  if [ $matched = no ]; then
+    problem "$what: standard output differs; got:"
+    show "$work/out" >&2
+    echo "  wanted (seconds as written, or one more):" >&2
+    printf '%b' "${want//\\n/\\r\\n}" | sed 's/@S@//g' >"$work/want"
+    show "$work/want" >&2
+  fi
+}
+
+found_en="Up time: 0 years, 1 days, 2 hours, 3 minutes, and @S@4 seconds.\n"
+found_de="Laufzeit: 0 Jahre, 1 Tage, 2 Stunden, 3 Minuten und @S@4 Sekunden.\n"
+earlier_en="Up time: 0 years, 2 days, 7 hours, 33 minutes, and @S@20 seconds.\n"
+earlier_de="Laufzeit: 0 Jahre, 2 Tage, 7 Stunden, 33 Minuten und @S@20 Sekunden.\n"
+# not_found LANGUAGE SYSTEM_TEXT BYTES: the report of a failed search.
+not_found() {
+  if [ "$1" = en ]; then
+    echo "Event 6009 not found in system log!\nReadEventLog error: $2\r\nminNumberOfBytesNeeded: $3\n"
+  else
+    echo "Ereignis 6009 wurde im Ereignisprotokoll 'System' nicht gefunden!\nReadEventLog-Fehler: $2\r\nminNumberOfBytesNeeded: $3\n"
+  fi
+}
+# This Wine's texts, in English and German (code page 850).
+eof_en="End of file." eof_de="Ende der Datei."
+small_en="Insufficient buffer." small_de="Unzureichender Puffer."
+corrupt_en="Event log file corrupt." corrupt_de="Ereignisprotokolldatei besch\x84digt."
+unreachable_en="RPC server unavailable." unreachable_de="RPC-Server nicht verf\x81gbar."
+
+# The boot search, as the Linux suite walks it.
+log NEWEST <<<"1 $earlier info 6005 EventLog
+2 $boot info 6009 EventLog"
+log SEVERAL <<<"1 $earlier info 6009 EventLog
+2 $earlier info 6005 EventLog
+3 $boot info 6009 EventLog
+4 $boot info 6005 EventLog
+5 $later info 7036 Srv"
+log PASSED <<<"1 $earlier info 6009 EventLog
+2 $boot warning 6009 EventLog
+3 $boot error 6009 EventLog
+4 $boot audit-success 6009 EventLog
+5 $boot info 6009 EventLogs
+6 $boot info 6009 Event
+7 $boot info 0x17790000 EventLog
+8 $boot info 6008 EventLog"
+log ANYCASE <<<"1 $earlier info 6009 EventLog
+2 $boot info 6009 eVENTlOG"
+log HIGHBITS <<<"1 $boot info 0xC0011779 EVENTLOG
+2 $later info 1 Srv"
+log EMPTY </dev/null
+log NOBOOT <<<"1 $boot info 6005 EventLog
+2 $later info 7000 Srv"
+log BIG <<<"1 $boot info 6009 EventLog
+2 $later info 7000 Big 2000
+3 $later info 7001 Srv"
+log FITS <<<"1 $boot info 6009 EventLog
+2 $later info 7000 Big 1024"
+log WRAPPED --wrapped <<<"100 $earlier info 6009 EventLog 200
+101 $boot info 6009 EventLog 300
+102 $later info 7000 Srv 400
+103 $later info 7001 Srv 200
+104 $later info 7002 Srv 100"
+# Record 2 of a good log with its signature spoilt.
+log GOOD <<<"1 $boot info 6009 EventLog
+2 $later info 7000 Srv
+3 $later info 7001 Srv"
+cp "$logs/GOOD.evt" "$logs/DAMAGED.evt"
+first_length=$(od -An -tu4 -j48 -N4 "$logs/GOOD.evt" | tr -d ' ')
+printf 'XXXX' | dd of="$logs/DAMAGED.evt" bs=1 seek=$((48 + first_length + 4)) conv=notrunc 2>/dev/null
+
+for language in en de; do
+  locale=C
+  [ $language = en ] || locale=de_DE
+  found=found_$language earlier=earlier_$language eof=eof_$language small=small_$language
+  corrupt=corrupt_$language unreachable=unreachable_$language
+  check $locale 0 "${!found}" /s NEWEST
+  check $locale 0 "${!found}" /s SEVERAL
+  check $locale 0 "${!earlier}" /s PASSED
+  check $locale 0 "${!found}" /s anycase  # the file name matches in any case too
+  check $locale 0 "${!found}" /s HIGHBITS
+  check $locale 255 "$(not_found $language "${!eof}" 0)" /s EMPTY
+  check $locale 255 "$(not_found $language "${!eof}" 0)" /s NOBOOT
+  check $locale 255 "$(not_found $language "${!small}" 2000)" /s BIG
+  check $locale 0 "${!found}" /s FITS
+  check $locale 0 "${!found}" /s WRAPPED
+  check $locale 255 "$(not_found $language "${!corrupt}" 0)" /s DAMAGED
+done
+
+# Other computers are out of reach; this computer is Wine's own log.
+check C 255 "OpenEventLog error: $unreachable_en\r\n" /s NOSUCH
+check de_DE 255 "OpenEventLog-Fehler: $unreachable_de\r\n" /s ../GOOD
+check C 255 "$(not_found en "$eof_en" 0)"
+
+# The three forms of the up time.
+check C 0 "0 years\n1 days\n2 hours\n3 minutes\n@S@4 seconds\n" /a /s NEWEST
+check de_AT 0 "0 Jahre\n1 Tage\n2 Stunden\n3 Minuten\n@S@4 Sekunden\n" /a /s NEWEST
+# Every sequence of /f, and a format ending in a lone backslash or percent.
+check C 0 '%Y=0 D=1 H=2 M=3 S=@S@4 %x %y \\ \\q\n|\r|\t|\\' /f '%%Y=%Y D=%D H=%H M=%M S=%S %x %y \\ \q\n|\r|\t|\' /s NEWEST
+check C 0 '100%%' /f '100%%%' /s NEWEST
+check C 0 '' /f '' /s NEWEST
+check de_DE 0 "${found_de}" /s NEWEST
+check C 0 "${found_en}" /s NEWEST
+
+[ "$failures" = 0 ] || fail "$failures checks failed"
+echo "ok"
