@@ -2,7 +2,8 @@
 // out against what libevtx's evtxexport prints of the same file, field by
 // field. Its text form gives the numbers, written times, levels, names,
 // identifiers, users and strings; its XML form the creation times, the
-// qualifiers of the identifiers and which text is binary data.
+// qualifiers of the identifiers, the tasks (categories) and which text is
+// binary data.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,20 +32,21 @@ struct Record {
   unsigned time_written = 0;
   unsigned event_id = 0;
   unsigned type = 0;
+  unsigned category = 0;
   std::string source, computer, user;
   std::vector<std::string> strings;  // Windows-1252, the binary data last in hexadecimal
 };
 
 std::ostream& operator<<(std::ostream& out, const Record& r) {
   out << "#" << r.number << " " << r.time_generated << "/" << r.time_written << " id " << std::hex << r.event_id
-      << std::dec << " type " << r.type << " [" << r.source << "] [" << r.computer << "] [" << r.user << "]";
+      << std::dec << " type " << r.type << " cat " << r.category << " [" << r.source << "] [" << r.computer << "] [" << r.user << "]";
   for (const std::string& s : r.strings) out << " [" << s << "]";
   return out;
 }
 
 bool operator==(const Record& a, const Record& b) {
   return a.number == b.number && a.time_generated == b.time_generated && a.time_written == b.time_written &&
-         a.event_id == b.event_id && a.type == b.type && a.source == b.source && a.computer == b.computer &&
+         a.event_id == b.event_id && a.type == b.type && a.category == b.category && a.source == b.source && a.computer == b.computer &&
          a.user == b.user && a.strings == b.strings;
 }
 
@@ -127,6 +129,7 @@ bool ReadWithLibevtx(const std::string& path, std::vector<Record>* records) {
     r.time_generated = Seconds(Between(event, "<TimeCreated SystemTime=\"", "\""), "%Y-%m-%dT%H:%M:%S");
     const std::string qualifiers = Between(event, "<EventID Qualifiers=\"", "\"");
     if (!qualifiers.empty()) r.event_id |= static_cast<unsigned>(std::stoul(qualifiers)) << 16;
+    r.category = static_cast<unsigned>(std::stoul("0" + Between(event, "<Task>", "<")));
   }
   return !records->empty();
 }
@@ -163,6 +166,7 @@ bool ReadWithOurs(const std::string& computer, std::vector<Record>* records) {
       r.time_written = head.TimeWritten;
       r.event_id = head.EventID;
       r.type = head.EventType;
+      r.category = head.EventCategory;
       r.source = bytes + sizeof head;
       r.computer = bytes + sizeof head + r.source.size() + 1;
       if (head.UserSidLength != 0) r.user = SidText(record + head.UserSidOffset, head.UserSidLength);

@@ -1,6 +1,7 @@
 #include "evtx_log_posix.h"
 
 #include <cstring>
+#include <string>
 
 #include "evtx_record.h"
 #include "evtx_values.h"
@@ -177,12 +178,18 @@ bool LogReader::Convert(int index) {
   event.event_id = (qualifiers << 16) | (event_id & 0xFFFF);
   event.event_type = EventTypeForLevel(level);
 
-  // The creation time and which text is binary data are in the event's XML
+  // The creation time, the task (the category of the classic logs) and
+  // which text is binary data are in the event's XML
   // only; the library's rendering of it is read for them.
   std::string xml;
   if (!Utf8Xml(record, &xml)) return false;
   if (!SecondsFromXmlTime(Between(xml, "<TimeCreated SystemTime=\"", "\""), &event.time_generated)) {
     event.time_generated = event.time_written;
+  }
+  const std::string task = Between(xml, "<Task>", "</Task>");
+  if (!task.empty() && task.size() <= 5 && task.find_first_not_of("0123456789") == std::string::npos &&
+      std::stoul(task) <= 0xFFFF) {
+    event.category = static_cast<std::uint16_t>(std::stoul(task));
   }
 
   if (!Utf16Text([&](std::size_t* size) { return libevtx_record_get_utf16_source_name_size(record, size, nullptr); },
