@@ -1,12 +1,16 @@
 // The window of a form: an FLTK window holding one widget per control.
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/Fl_RGB_Image.H>
 #include <FL/x.H>
 
 #include <vcl/extctrls.h>
+#include <vcl/resources.h>
 #include <vcl/stdctrls.h>
+#include <vcl/system.h>
 
 #include "backend/backend.h"
+#include "backend/fltk/icon_fltk.h"
 #include "backend/fltk/look_fltk.h"
 #include "backend/fltk/widgets_fltk.h"
 #include "backend/fltk/x11_hints_fltk.h"
@@ -26,11 +30,13 @@ public:
 
 private:
     void AddControls();
+    void SetIdentity();
     static void CloseRequested(Fl_Widget* Widget, void* Data);
     static int WatchFocus(void* Event, void* Data);
 
     TForm& form_;
     Fl_Widget* focus_ = nullptr;
+    String class_name_;
 };
 
 FormWindow::FormWindow(TForm& Form)
@@ -39,6 +45,7 @@ FormWindow::FormWindow(TForm& Form)
     box(FL_FLAT_BOX);
     color(ToFlColor(form_.Color));
     CaptionChanged();
+    SetIdentity();
     AddControls();
     end();
     callback(CloseRequested, this);
@@ -48,6 +55,24 @@ FormWindow::FormWindow(TForm& Form)
 FormWindow::~FormWindow()
 {
     Fl::remove_system_handler(WatchFocus);
+}
+
+// Task bars and window lists name a window by its class and show the icon
+// it carries: the program's name, and the icon the program is built with.
+void FormWindow::SetIdentity()
+{
+    class_name_ = ParamStr(0);
+    const std::size_t slash = class_name_.find_last_of('/');
+    if (slash != String::npos) class_name_.erase(0, slash + 1);
+    if (!class_name_.empty()) xclass(class_name_.c_str());
+
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    IconPicture picture;
+    if (!FindResource("MAINICON", data, size) || !DecodeIcon(data, size, picture)) return;
+    // The window keeps a copy.
+    const Fl_RGB_Image image(picture.rgba.data(), picture.width, picture.height, 4);
+    icon(&image);
 }
 
 void FormWindow::AddControls()
