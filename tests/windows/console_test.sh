@@ -85,6 +85,19 @@ check_text de_AT 255 "Die Argumente /a und /f k\x94nnen nicht gemeinsam verwende
 check_text de_CH 255 "Das Argument /f muss vom gew\x81nschten Format gefolgt werden!\n$help_de" /f
 check_text de_LI 255 "Das Argument /s muss von einem Computernamen gefolgt werden!\n$help_de" /s
 
+# The user's own text comes in the ANSI code page and is written in code
+# page 850 like the rest (a with diaeresis: 0x84).
+check_text de_DE 255 "Das Argument /\x84 ist nicht bekannt!\n$help_de" "/ä"
+
+# Output that cannot be written whole fails the run; nothing goes to
+# standard error.
+code=0
+in_locale C wine "$uptime" '/?' >/dev/full 2>"$work/err" || code=$?
+if [ "$code" != 255 ] || [ -s "$work/err" ]; then
+  echo "FAIL: uptime /? > /dev/full: status $code, standard error: $(cat "$work/err")" >&2
+  failures=$((failures + 1))
+fi
+
 # Wine's event log service has a System log without records: the first
 # read fails at its end, and the system's text for that is printed. Every
 # other computer is out of reach. German system texts come in code page
