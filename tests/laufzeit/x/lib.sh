@@ -27,21 +27,21 @@ use_display() {
   . "$1"
 }
 
-# start ARGS...: runs Laufzeit and waits until its window is shown and has
-# the focus, for START_TRIES tenths of a second (default 100). Sets PID and
-# WIN.
+# start ARGS...: runs Laufzeit (or $PROGRAM, whose window is titled $TITLE)
+# and waits until its window is shown and has the focus, for START_TRIES
+# tenths of a second (default 100). Sets PID and WIN.
 start() {
-  "$LAUFZEIT" "$@" &
+  "${PROGRAM:-$LAUFZEIT}" "$@" &
   PID=$!
   WIN=""
   for _ in $(seq "${START_TRIES:-100}"); do
-    WIN=$(xdotool search --onlyvisible --name '^Laufzeit$' 2>/dev/null | head -n 1) || true
+    WIN=$(xdotool search --onlyvisible --name "^${TITLE:-Laufzeit}\$" 2>/dev/null | head -n 1) || true
     if [ -n "$WIN" ] && xprop -id "$WIN" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FOCUSED; then
       return 0
     fi
     sleep 0.1
   done
-  fail "no focused Laufzeit window"
+  fail "no focused ${TITLE:-Laufzeit} window"
 }
 
 # finish: waits for Laufzeit to end; sets CODE to its exit code.

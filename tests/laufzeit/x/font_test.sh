@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Letters as the platform draws them: the marks above capitals inside
+# Label8, bold strokes about a pixel wider than the same text drawn regular,
+# autosized labels about as wide as designed, with the stand-in face and
+# without it.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+need_tools xdotool xprop xwininfo import convert
+[ -n "${MUSTER:-}" ] || fail "MUSTER not set"
+use_display "$1"
+trap 'kill "${PID:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+work=$(mktemp -d)
+
+close() {
+  kill "$PID"
+  wait "$PID" 2>/dev/null || true
+}
+
+# shot_dark FILE X Y W H: a screenshot of a rectangle of the client area
+# once it holds dark pixels (text in black), for a few seconds at most.
+shot_dark() {
+  for _ in $(seq 30); do
+    shot "$@"
+    [ "$(convert "$1" -colorspace gray -threshold 50% -negate -format '%[fx:mean > 0]' info:)" = 1 ] && return 0
+    sleep 0.1
+  done
+}
+
+# box FILE: "W H X Y" of the pixels darker than mid grey.
+box() {
+  convert "$1" -colorspace gray -threshold 50% -negate -bordercolor black -border 1 -format '%@' info: |
+    sed 's/[x+]/ /g' | awk '{ print $1, $2, $3 - 1, $4 - 1 }'
+}
+
+# stroke FILE: mean length of the horizontal runs of pixels darker than mid
+# grey, the width of a vertical stroke.
+stroke() {
+  convert "$1" -colorspace gray -threshold 50% -compress none pbm:- | awk '
+    NR > 2 { for (i = 1; i <= NF; i++) { if ($i == 1) { run++ } else if (run) { sum += run; n++; run = 0 } }
+             if (run) { sum += run; n++; run = 0 } }
+    END { printf "%.2f\n", n ? sum / n : 0 }'
+}
+
+# The marks above capitals are drawn inside Label8 (16 pixels, font -13):
+# they reach above the capitals without marks, and are not cut.
+start "AOUEA"
+shot_red "$work/plain.png" 24 168 497 16
+close
+start "ÄÖÜÉÅ"
+shot_red "$work/marks.png" 24 168 497 16
+close
+read -r _ _ _ plain_top < <(red_box "$work/plain.png")
+read -r _ marks_height _ marks_top < <(red_box "$work/marks.png")
+[ "$marks_height" -gt 0 ] || fail "no text in Label8"
+[ "$marks_top" -ge 0 ] && [ $((plain_top - marks_top)) -ge 2 ] ||
+  fail "marks above capitals cut: capitals from row $plain_top, with marks from row $marks_top"
+
+# Each bold text of the notice against the same text drawn regular by the
+# sample form, at the same place: strokes about a pixel wider.
+declare -A designed=([label1]=488 [label2]=416 [label3]=486)
+check_bold() {
+  local suffix=$1 slack=$2
+  start "Hallo"
+  shot_dark "$work/label1$suffix.png" 24 200 510 20
+  shot_dark "$work/label2$suffix.png" 24 232 510 13
+  shot_dark "$work/label3$suffix.png" 24 248 510 13
+  shot_dark "$work/ok$suffix.png" 262 280 30 18
+  close
+  PROGRAM=$MUSTER TITLE=Muster start
+  shot_dark "$work/regular1$suffix.png" 24 200 510 20
+  shot_dark "$work/regular2$suffix.png" 24 232 510 13
+  shot_dark "$work/regular3$suffix.png" 24 248 510 13
+  shot_dark "$work/regular_ok$suffix.png" 24 280 30 18
+  close
+  local name bold regular
+  for name in 1 2 3 _ok; do
+    if [ "$name" = _ok ]; then bold=ok; regular=regular_ok; else bold=label$name; regular=regular$name; fi
+    echo "$bold$suffix: stroke $(stroke "$work/$bold$suffix.png"), regular $(stroke "$work/$regular$suffix.png")"
+    awk -v b="$(stroke "$work/$bold$suffix.png")" -v r="$(stroke "$work/$regular$suffix.png")" \
+      'BEGIN { exit !(b - r >= 0.6 && b - r <= 2) }' ||
+      fail "$bold$suffix: strokes $(stroke "$work/$bold$suffix.png") px, regular $(stroke "$work/$regular$suffix.png") px"
+  done
+  # Autosized labels about as wide as designed: within 2 % with the
+  # stand-in face (the design's bitmap face is not quite the same), and
+  # whole in the window without it.
+  local w x
+  for name in label1 label2 label3; do
+    read -r w _ x _ < <(box "$work/$name$suffix.png")
+    echo "$name$suffix: $w wide at $x, designed ${designed[$name]}"
+    [ $((w - designed[$name])) -le "$slack" ] && [ $((designed[$name] - w)) -le "$slack" ] &&
+      [ $((24 + x + w)) -le 537 ] ||
+      fail "$name$suffix: $w pixels wide, designed ${designed[$name]}"
+  done
+}
+check_bold "" 10
+
+# Without the stand-in face (hidden by an empty folder in a mount
+# namespace of its own), the texts keep their widths all the same.
+if unshare -m --propagation private true 2>/dev/null; then
+  mkdir "$work/empty"
+  # Each program started through a script that hides the folder first.
+  for program in LAUFZEIT MUSTER; do
+    printf '#!/bin/sh\nexec unshare -m --propagation private sh -c "mount --bind %s /usr/share/wine/fonts && exec %s \\"\\$@\\"" sh "$@"\n' \
+      "$work/empty" "${!program}" >"$work/$program"
+    chmod +x "$work/$program"
+    declare "$program=$work/$program"
+  done
+  check_bold "-fallback" 20
+elif under_ci; then
+  fail "no mount namespace to hide the stand-in face in"
+else
+  echo "skipped without the stand-in face: no mount namespace" >&2
+fi
+echo "ok"
