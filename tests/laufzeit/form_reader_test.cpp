@@ -140,3 +140,49 @@ TEST(FormReader, RefusesADescriptionOfAnotherForm)
 }
 
 }  // namespace
+
+TEST(FormScale, RoundsAsMulDiv)
+{
+    struct Case {
+        int number, numerator, denominator, result;
+    };
+    const std::vector<Case> kCases = {
+        {537, 120, 96, 671}, {319, 120, 96, 399}, {-11, 120, 96, -14}, {-13, 120, 96, -16},
+        {2, 3, 4, 2},        {-2, 3, 4, -2},      {1, 1, 2, 1},         {-1, 1, 2, -1},
+        {5, 7, 0, 5},        {2147483647, 2, 1, 2147483647},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(MulDiv(c.number, c.numerator, c.denominator), c.result)
+            << c.number << " * " << c.numerator << " / " << c.denominator;
+    }
+}
+
+TEST(FormScale, ScalesControlsAndClientAreaNotThePlace)
+{
+    TTestForm form;
+    ASSERT_EQ(Load(form,
+                   "object Test: TTestForm\n"
+                   "  Left = 239\n  Top = 212\n  ClientWidth = 537\n  ClientHeight = 319\n"
+                   "  Font.Height = -11\n"
+                   "  object Button1: TButton\n"
+                   "    Left = 248\n    Top = 272\n    Width = 57\n    Height = 33\n"
+                   "    Font.Height = -16\n"
+                   "  end\n"
+                   "  object Logo: TImage\n    Left = 24\n    Top = 8\n    Width = 209\n    Height = 105\n  end\n"
+                   "end\n"),
+              "");
+    form.ChangeScale(120, 96);
+    EXPECT_EQ(form.Left, 239);
+    EXPECT_EQ(form.Top, 212);
+    EXPECT_EQ(form.ClientWidth, 671);
+    EXPECT_EQ(form.ClientHeight, 399);
+    EXPECT_EQ(form.Font.Height, -14);
+    // The right and bottom edges are scaled, the size is what lies between.
+    EXPECT_EQ(form.Button1->Left, 310);
+    EXPECT_EQ(form.Button1->Top, 340);
+    EXPECT_EQ(form.Button1->Width, 381 - 310);
+    EXPECT_EQ(form.Button1->Height, 381 - 340);
+    EXPECT_EQ(form.Button1->Font.Height, -20);
+    EXPECT_EQ(form.Logo->Left, 30);
+    EXPECT_EQ(form.Logo->Width, 291 - 30);
+}

@@ -4,13 +4,14 @@
 . "$(dirname "${BASH_SOURCE[0]}")/../../support/checks.sh"
 
 # start_xvfb: an X server on a free display, at 96 dpi, kept over client
-# disconnects. Sets DISPLAY and XVFB_PID.
+# disconnects, its screen XVFB_SCREEN (default 1024x768). Sets DISPLAY and
+# XVFB_PID.
 start_xvfb() {
   local fifo number
   fifo=$(mktemp -u)
   mkfifo "$fifo"
   # -displayfd picks a free display number and reports it once ready.
-  Xvfb -displayfd 3 -noreset -dpi 96 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -noreset -dpi 96 -screen 0 "${XVFB_SCREEN:-1024x768}x24" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   XVFB_PID=$!
   if ! read -r -t 10 number <"$fifo"; then
     rm -f "$fifo"

@@ -9,6 +9,10 @@
 
 class TWinControl;
 
+// Number * Numerator / Denominator, rounded half away from zero and held to
+// the range of int; Number itself when Denominator is 0.
+int MulDiv(int Number, int Numerator, int Denominator);
+
 // The backend's side of a control, told whenever something visible changed.
 class TControlPeer {
 public:
@@ -41,6 +45,10 @@ public:
     bool ReadProperty(const String& PropName, TReader& Reader) override;
     void Loaded() override;
 
+    // Multiplies place, size and font height by M / D, rounded as MulDiv
+    // rounds; a form designed for another screen resolution is scaled so.
+    virtual void ChangeScale(int M, int D);
+
     // Set by the backend while the control has a native side.
     TControlPeer* Peer = nullptr;
 
@@ -58,6 +66,9 @@ public:
     explicit TWinControl(TComponent* AOwner);
 
     int TabOrder = -1;
+
+    // Scales the control and the controls it holds.
+    void ChangeScale(int M, int D) override;
     bool TabStop = false;
 
     int ControlCount() const { return static_cast<int>(controls_.size()); }

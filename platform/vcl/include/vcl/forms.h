@@ -28,7 +28,10 @@ public:
     TFormStyle FormStyle = fsNormal;
     TPosition Position = poDesigned;
     bool AutoScroll = true;
+    // The screen resolution the form was designed for; a Scaled form is
+    // scaled from it to the screen's as it is read.
     int PixelsPerInch = 96;
+    bool Scaled = true;
     int TextHeight = 13;
     // Runs each time the form becomes the active window.
     TNotifyEvent OnActivate;
@@ -44,6 +47,9 @@ public:
 
     bool ReadProperty(const String& PropName, TReader& Reader) override;
 
+    // The controls and the client area scale; the form keeps its place.
+    void ChangeScale(int M, int D) override;
+
 protected:
     // Names the form's component fields and handlers for its description.
     virtual void Publish(TPublished& Published);
@@ -54,6 +60,9 @@ private:
     void CaptionChanged() override;
     // Reads the description stored as a resource under the class name.
     bool LoadDescription(String& Error);
+    // Called by the reader once the description is read, before the
+    // components are told that they are loaded.
+    void ScaleToScreen();
 
     std::unique_ptr<TFormPeer> peer_;
     bool active_ = false;

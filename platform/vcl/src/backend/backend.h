@@ -32,6 +32,10 @@ struct TextSize {
 };
 TextSize MeasureText(const TFont& Font, const String& Text);
 
+// The screen's resolution in pixels per inch as desktop programs are told
+// it; 96 when the display says nothing.
+int ScreenPixelsPerInch();
+
 std::unique_ptr<TFormPeer> CreateFormPeer(TForm& Form);
 
 }  // namespace vcl::backend

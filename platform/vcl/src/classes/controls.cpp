@@ -1,5 +1,9 @@
 #include <vcl/controls.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
 #include "text/same_text.h"
 #include "streaming/reader.h"
 
@@ -18,6 +22,29 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     Width = AWidth;
     Height = AHeight;
     Changed();
+}
+
+int MulDiv(int Number, int Numerator, int Denominator)
+{
+    if (Denominator == 0) return Number;
+    const long long product = static_cast<long long>(Number) * Numerator;
+    long long result = product / Denominator;
+    const long long rest = product % Denominator;
+    if (2 * std::llabs(rest) >= std::llabs(Denominator)) result += (product < 0) != (Denominator < 0) ? -1 : 1;
+    result = std::clamp<long long>(result, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    return static_cast<int>(result);
+}
+
+void TControl::ChangeScale(int M, int D)
+{
+    // Right and bottom edges are scaled as well as the left and top ones,
+    // so that controls side by side stay side by side.
+    const int left = MulDiv(Left, M, D);
+    const int top = MulDiv(Top, M, D);
+    const int width = MulDiv(Left + Width, M, D) - left;
+    const int height = MulDiv(Top + Height, M, D) - top;
+    if (!ParentFont) Font.Height = MulDiv(Font.Height, M, D);
+    SetBounds(left, top, width, height);
 }
 
 void TControl::Click()
@@ -82,6 +109,12 @@ TWinControl* TWinControl::FirstTabStop() const
         if (first == nullptr || candidate->TabOrder < first->TabOrder) first = candidate;
     }
     return first;
+}
+
+void TWinControl::ChangeScale(int M, int D)
+{
+    for (TControl* control : controls_) control->ChangeScale(M, D);
+    TControl::ChangeScale(M, D);
 }
 
 bool TWinControl::ReadProperty(const String& PropName, TReader& Reader)

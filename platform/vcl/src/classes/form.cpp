@@ -56,6 +56,8 @@ bool TForm::ReadProperty(const String& PropName, TReader& Reader)
         Reader.ReadBool(AutoScroll);
     } else if (SameText(PropName, "PixelsPerInch")) {
         Reader.ReadInteger(PixelsPerInch);
+    } else if (SameText(PropName, "Scaled")) {
+        Reader.ReadBool(Scaled);
     } else if (SameText(PropName, "TextHeight")) {
         Reader.ReadInteger(TextHeight);
     } else if (SameText(PropName, "OnActivate")) {
@@ -64,6 +66,22 @@ bool TForm::ReadProperty(const String& PropName, TReader& Reader)
         return TWinControl::ReadProperty(PropName, Reader);
     }
     return true;
+}
+
+void TForm::ChangeScale(int M, int D)
+{
+    for (int index = 0; index < ControlCount(); ++index) Controls(index)->ChangeScale(M, D);
+    Font.Height = MulDiv(Font.Height, M, D);
+    ClientWidth = MulDiv(ClientWidth, M, D);
+    ClientHeight = MulDiv(ClientHeight, M, D);
+}
+
+void TForm::ScaleToScreen()
+{
+    const int screen = vcl::backend::ScreenPixelsPerInch();
+    if (!Scaled || PixelsPerInch <= 0 || screen <= 0 || screen == PixelsPerInch) return;
+    ChangeScale(screen, PixelsPerInch);
+    PixelsPerInch = screen;
 }
 
 void TForm::Show()

@@ -66,6 +66,8 @@ bool TReader::ReadRoot(const vcl::DfmObject& Description)
     for (const vcl::DfmObject& child : Description.children) {
         if (!ReadChild(child, root_)) return false;
     }
+    // Scaled to the screen before the labels size themselves to their text.
+    if (auto* form = dynamic_cast<TForm*>(&root_)) form->ScaleToScreen();
     for (TComponent* component : loaded_) component->Loaded();
     return true;
 }

@@ -1,12 +1,14 @@
 // Connection to the X display and the event loop.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <X11/Xresource.h>
 
 #include "backend/backend.h"
 #include "backend/fltk/look_fltk.h"
@@ -31,6 +33,28 @@ bool Open(std::string& Reason)
 void HandleEvents()
 {
     Fl::wait();
+}
+
+int ScreenPixelsPerInch()
+{
+    // Desktop toolkits take the resolution from Xft.dpi in the X server's
+    // resource database; the server's own figure is seldom the screen's.
+    constexpr int kDefault = 96;
+    if (fl_display == nullptr) return kDefault;
+    const char* resources = XResourceManagerString(fl_display);
+    if (resources == nullptr) return kDefault;
+    XrmInitialize();
+    XrmDatabase database = XrmGetStringDatabase(resources);
+    if (database == nullptr) return kDefault;
+    char* type = nullptr;
+    XrmValue value{};
+    int pixels = kDefault;
+    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr) {
+        const double dpi = std::strtod(value.addr, nullptr);
+        if (dpi >= 24 && dpi <= 960) pixels = static_cast<int>(std::lround(dpi));
+    }
+    XrmDestroyDatabase(database);
+    return pixels;
 }
 
 TextSize MeasureText(const TFont& Font, const String& Text)

@@ -58,4 +58,12 @@ TextSize MeasureText(const TFont& Font, const String& Text)
     return size;
 }
 
+int ScreenPixelsPerInch()
+{
+    HDC screen = GetDC(nullptr);
+    const int pixels = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return pixels > 0 ? pixels : 96;
+}
+
 }  // namespace vcl::backend
