@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Without a display: one line on standard error and a failing status, for
-# an unset DISPLAY and for one that cannot be reached.
+# an unset DISPLAY and for one that cannot be reached: a socket in a folder
+# made for the test, so surely nothing listens there.
 set -uo pipefail
-for display in "" ":4711"; do
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+for display in "" "$folder/X0:0"; do
   err=$(env DISPLAY="$display" "$LAUFZEIT" "Hallo" 2>&1 >/dev/null)
   code=$?
   lines=$(printf '%s\n' "$err" | wc -l)

@@ -76,7 +76,8 @@ public:
     void Initialize();
 
     // Creates a form of class T, stores it in Reference and loads its
-    // description; the first form created is the main form.
+    // description (TForm::LoadDescription, then the reader in
+    // src/streaming/reader.h); the first form created is the main form.
     template <class T>
     void CreateForm(TClass<T>, T** Reference)
     {

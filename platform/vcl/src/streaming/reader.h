@@ -1,6 +1,12 @@
 // Applies a parsed form description to a form: creates the components it
 // lists, binds them to the form's fields and hands each property to the
 // component it belongs to.
+//
+// The way here: Application->CreateForm (vcl/forms.h) creates the form and
+// calls TApplication::AddForm, which calls TForm::LoadDescription
+// (classes/form.cpp); that finds the description among the program's
+// resources under the form's class name, parses it (dfm/dfm_parser.h) and
+// hands the parsed tree to TReader::ReadRoot.
 #ifndef VCL_STREAMING_READER_H
 #define VCL_STREAMING_READER_H
 

@@ -27,7 +27,8 @@ std::string ToUtf8(const wchar_t* Text)
 
 int WINAPI WinMain(HINSTANCE /*Instance*/, HINSTANCE /*Previous*/, LPSTR /*CommandLine*/, int /*Show*/)
 {
-    // Kept for the whole run: ParamStr hands out views of these.
+    // Kept for the whole run: the library keeps pointers into these, and
+    // ParamStr copies an argument from them when asked.
     static std::vector<std::string> arguments;
     static std::vector<char*> pointers;
     int count = 0;
