@@ -152,7 +152,7 @@ TEST(FormScale, RoundsAsMulDiv)
         {5, 7, 0, 5},        {2147483647, 2, 1, 2147483647},
     };
     for (const Case& c : kCases) {
-        EXPECT_EQ(MulDiv(c.number, c.numerator, c.denominator), c.result)
+        EXPECT_EQ(vcl::MulDiv(c.number, c.numerator, c.denominator), c.result)
             << c.number << " * " << c.numerator << " / " << c.denominator;
     }
 }

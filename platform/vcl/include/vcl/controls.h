@@ -9,9 +9,11 @@
 
 class TWinControl;
 
+namespace vcl {
 // Number * Numerator / Denominator, rounded half away from zero and held to
 // the range of int; Number itself when Denominator is 0.
 int MulDiv(int Number, int Numerator, int Denominator);
+}  // namespace vcl
 
 // The backend's side of a control, told whenever something visible changed.
 class TControlPeer {

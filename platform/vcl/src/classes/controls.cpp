@@ -24,7 +24,7 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     Changed();
 }
 
-int MulDiv(int Number, int Numerator, int Denominator)
+int vcl::MulDiv(int Number, int Numerator, int Denominator)
 {
     if (Denominator == 0) return Number;
     const long long product = static_cast<long long>(Number) * Numerator;
@@ -39,11 +39,11 @@ void TControl::ChangeScale(int M, int D)
 {
     // Right and bottom edges are scaled as well as the left and top ones,
     // so that controls side by side stay side by side.
-    const int left = MulDiv(Left, M, D);
-    const int top = MulDiv(Top, M, D);
-    const int width = MulDiv(Left + Width, M, D) - left;
-    const int height = MulDiv(Top + Height, M, D) - top;
-    if (!ParentFont) Font.Height = MulDiv(Font.Height, M, D);
+    const int left = vcl::MulDiv(Left, M, D);
+    const int top = vcl::MulDiv(Top, M, D);
+    const int width = vcl::MulDiv(Left + Width, M, D) - left;
+    const int height = vcl::MulDiv(Top + Height, M, D) - top;
+    if (!ParentFont) Font.Height = vcl::MulDiv(Font.Height, M, D);
     SetBounds(left, top, width, height);
 }
 

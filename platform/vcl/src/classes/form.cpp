@@ -71,9 +71,9 @@ bool TForm::ReadProperty(const String& PropName, TReader& Reader)
 void TForm::ChangeScale(int M, int D)
 {
     for (int index = 0; index < ControlCount(); ++index) Controls(index)->ChangeScale(M, D);
-    Font.Height = MulDiv(Font.Height, M, D);
-    ClientWidth = MulDiv(ClientWidth, M, D);
-    ClientHeight = MulDiv(ClientHeight, M, D);
+    Font.Height = vcl::MulDiv(Font.Height, M, D);
+    ClientWidth = vcl::MulDiv(ClientWidth, M, D);
+    ClientHeight = vcl::MulDiv(ClientHeight, M, D);
 }
 
 void TForm::ScaleToScreen()
