@@ -38,5 +38,12 @@ for program in uptime Laufzeit; do
     failures=$((failures + 1))
   fi
 done
+# Laufzeit.exe declares itself aware of the screen's resolution, so that
+# Vista and later let it scale its form itself instead of stretching it.
+if [ -f "$work/Laufzeit.rc" ] && ! awk '/^1 24 / { manifest = 1 } manifest && /<dpiAware [^>]*>true<\/dpiAware>/ { found = 1 }
+    END { exit !found }' "$work/Laufzeit.rc"; then
+  echo "FAIL: $arch Laufzeit.exe has no manifest declaring it aware of the screen's resolution" >&2
+  failures=$((failures + 1))
+fi
 [ "$failures" = 0 ] || fail "$failures programs with wrong resources"
 echo "ok"

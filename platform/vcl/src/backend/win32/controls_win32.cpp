@@ -62,12 +62,13 @@ void LabelPeer::PaintInside(HDC Dc) const
 {
     std::wstring text = Wide(label_.Caption);
     HGDIOBJ previous = SelectObject(Dc, FontHandle(label_.Font));
-    SIZE size{};
-    GetTextExtentPoint32W(Dc, text.c_str(), static_cast<int>(text.size()), &size);
     SetBkMode(Dc, TRANSPARENT);
     SetTextColor(Dc, ToColorRef(label_.Font.Color));
-    TextOutW(Dc, backend::AlignedLeft(label_.Alignment, label_.Left, label_.Width, size.cx), label_.Top, text.c_str(),
-             static_cast<int>(text.size()));
+    // As the class library's labels draw: tabs expanded, a line break
+    // starting a new line, a line too wide centred all the same and cut by
+    // the clipping to the bounds.
+    RECT bounds = Bounds();
+    DrawTextW(Dc, text.c_str(), static_cast<int>(text.size()), &bounds, LabelTextFormat(label_.Alignment));
     SelectObject(Dc, previous);
 }
 

@@ -30,9 +30,10 @@ public:
 
 protected:
     virtual void PaintInside(HDC Dc) const = 0;
+    // The control's rectangle on the parent's client area.
+    RECT Bounds() const;
 
 private:
-    RECT Bounds() const;
     TControl& control_;
     HWND parent_;
     RECT painted_;

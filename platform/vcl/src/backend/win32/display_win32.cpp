@@ -46,15 +46,20 @@ TextSize MeasureText(const TFont& Font, const String& Text)
     HDC screen = GetDC(nullptr);
     HGDIOBJ previous = SelectObject(screen, win32::FontHandle(Font));
     std::wstring text = win32::Wide(Text);
-    SIZE extent{};
-    GetTextExtentPoint32W(screen, text.c_str(), static_cast<int>(text.size()), &extent);
+    // Measured as the label draws it, lines and tabs included; an empty
+    // text is one line high.
+    RECT extent{};
+    if (!text.empty()) {
+        DrawTextW(screen, text.c_str(), static_cast<int>(text.size()), &extent,
+                  win32::LabelTextFormat(taLeftJustify) | DT_CALCRECT);
+    }
     TEXTMETRICW metrics{};
     GetTextMetricsW(screen, &metrics);
     SelectObject(screen, previous);
     ReleaseDC(nullptr, screen);
     TextSize size;
-    size.width = extent.cx;
-    size.height = metrics.tmHeight;
+    size.width = extent.right - extent.left;
+    size.height = text.empty() ? metrics.tmHeight : extent.bottom - extent.top;
     return size;
 }
 

@@ -43,6 +43,17 @@ HFONT FontHandle(const TFont& Font)
     return font;
 }
 
+UINT LabelTextFormat(TAlignment Alignment)
+{
+    UINT format = DT_EXPANDTABS | DT_NOPREFIX;
+    switch (Alignment) {
+    case taCenter: return format | DT_CENTER;
+    case taRightJustify: return format | DT_RIGHT;
+    case taLeftJustify: break;
+    }
+    return format | DT_LEFT;
+}
+
 COLORREF ToColorRef(TColor Color)
 {
     auto value = static_cast<std::uint32_t>(Color);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include <vcl/classes.h>
 #include <vcl/graphics.h>
 
 // After the library: its DEFAULT_CHARSET is a constant, the system's a macro.
@@ -19,6 +20,10 @@ COLORREF ToColorRef(TColor Color);
 
 // The library's UTF-8 text as the wide characters the system draws.
 std::wstring Wide(const String& Text);
+
+// DrawText's format for a label's text: tabs expanded, lines broken at
+// line breaks only, every character shown as it is.
+UINT LabelTextFormat(TAlignment Alignment);
 
 }  // namespace vcl::win32
 
