@@ -7,7 +7,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../laufzeit/x/lib.sh"
-need_tools wine xdotool xprop xwininfo wmctrl import convert diff
+need_tools wine xdotool xprop xwininfo wmctrl import convert identify diff
 use_display "$1"
 work=$(mktemp -d)
 trap 'kill "${PID:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -38,15 +38,13 @@ diff -u "$here/expected/window_Laufzeit.txt" "$work/window.txt" >&2 || fail "win
 # The screen, checked as for the Linux build: the argument centred in red
 # in Label8 (497 x 16 at 24,168), the logo drawn.
 shot_red "$work/label8.png" 24 168 497 16
-read -r w _ x _ < <(red_box "$work/label8.png")
-[ "$w" -gt 20 ] || fail "no red text in Label8"
-read -r l r <<<"$x $((497 - x - w))"
 # The margins are measured on the ink; the text is centred by its advance,
 # which Tahoma's side bearings make a pixel or two wider on one side.
-[ $((l - r)) -le 3 ] && [ $((r - l)) -le 3 ] || fail "text not centred, margins $l $r"
-shot "$work/logo.png" 24 8 198 100
-spread=$(convert "$work/logo.png" -colorspace gray -format '%[fx:standard_deviation]' info:)
-awk -v s="$spread" 'BEGIN { exit !(s > 0.1) }' || fail "logo region blank (deviation $spread)"
+expect_centred "$work/label8.png" 3
+expect_logo
+# The bold texts, to compare with the same texts drawn regular below.
+shot_dark "$work/label1.png" 24 200 510 20
+shot_dark "$work/ok.png" 262 280 30 18
 # The big red line is painted by the form and still takes the click.
 click 200 145
 [ "$(title)" = "Laufzeit 1.0 (2006) von EDV, Kreiskliniken Talbrunn, Lindenweg 4, 35791 Talbrunn" ] ||
@@ -59,8 +57,7 @@ finish
 # both sides of Label8 like any text too wide, then Enter ends it.
 start "$(head -c 30000 /dev/zero | tr '\0' M)"
 shot_red "$work/longest.png" 24 168 497 16
-read -r w _ x _ < <(red_box "$work/longest.png")
-[ "$x" -le 3 ] && [ $((x + w)) -ge 494 ] || fail "longest argument spans $x..$((x + w)) of 497"
+expect_cut "$work/longest.png"
 xdotool key Return
 finish
 [ "$CODE" = 0 ] || fail "Enter: exit code $CODE"
@@ -69,4 +66,19 @@ start
 wmctrl -i -c "$WIN"
 finish
 [ "$CODE" = 0 ] || fail "close button: exit code $CODE"
+
+# Bold as bold: the bold texts at 16 pixels about a pixel wider in the
+# stroke than the same texts drawn regular by a sample form at the same size
+# and place. Label2 and Label3 (11 pixels) are left out: Wine draws Tahoma
+# at that size from the face's bitmaps and makes those hardly any bolder.
+MUSTER=$work/muster
+printf '#!/bin/sh\nexec wine "%s" "$@"\n' "$WINDOWS_TOOLS/Muster.exe" >"$MUSTER"
+chmod +x "$MUSTER"
+PROGRAM=$MUSTER TITLE=Muster start
+shot_dark "$work/regular1.png" 24 200 510 20
+shot_dark "$work/regular_ok.png" 24 280 30 18
+wmctrl -i -c "$WIN"
+finish
+expect_bolder Label1 "$work/label1.png" "$work/regular1.png"
+expect_bolder Button1 "$work/ok.png" "$work/regular_ok.png"
 echo "ok"

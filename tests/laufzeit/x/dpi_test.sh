@@ -7,7 +7,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-need_tools Xvfb jwm xdotool xprop xwininfo import convert
+need_tools Xvfb jwm xdotool xprop xwininfo import convert identify
 work=$(mktemp -d)
 trap 'kill "${PID:-}" 2>/dev/null || true; bash "$here/xserver.sh" stop "$work/x"; rm -rf "$work"' EXIT
 # Room for the form at twice its size.
@@ -18,6 +18,7 @@ use_display "$work/x"
 scale() { echo $((($1 * dpi * 2 + 96) / 192)); }
 
 for dpi in 96 120 192; do
+  echo "at $dpi dpi"
   xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t%s\n' "$dpi")"
 
   start "Hallo"
@@ -31,10 +32,7 @@ for dpi in 96 120 192; do
   l8x=$(scale 24) l8y=$(scale 168)
   l8w=$(($(scale 521) - l8x)) l8h=$(($(scale 184) - l8y))
   shot_red "$work/short.png" "$l8x" "$l8y" "$l8w" "$l8h"
-  read -r w _ x _ < <(red_box "$work/short.png")
-  [ "$w" -gt 20 ] || fail "$dpi dpi: no red text in Label8"
-  [ $((x - (l8w - x - w))) -le 2 ] && [ $(((l8w - x - w) - x)) -le 2 ] ||
-    fail "$dpi dpi: text not centred, margins $x $((l8w - x - w))"
+  expect_centred "$work/short.png" 2
 
   # Label1, scaled from 24,200: its text starts at its left edge, inside it.
   shot "$work/label1.png" "$(scale 24)" "$(scale 200)" "$(scale 500)" $(($(scale 220) - $(scale 200)))
@@ -50,8 +48,7 @@ for dpi in 96 120 192; do
   # Too wide: cut at both scaled edges, nothing beside them.
   start "$(head -c 300 /dev/zero | tr '\0' M)"
   shot_red "$work/long.png" "$l8x" "$l8y" "$l8w" "$l8h"
-  read -r w _ x _ < <(red_box "$work/long.png")
-  [ "$x" -le 3 ] && [ $((x + w)) -ge $((l8w - 3)) ] || fail "$dpi dpi: long text spans $x..$((x + w)) of $l8w"
+  expect_cut "$work/long.png"
   shot "$work/beside.png" $((l8x - 10)) "$l8y" 10 "$l8h"
   shot "$work/after.png" $((l8x + l8w)) "$l8y" 10 "$l8h"
   for part in beside after; do

@@ -6,7 +6,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-need_tools xdotool xprop xwininfo import convert
+need_tools xdotool xprop xwininfo import convert identify
 [ -n "${MUSTER:-}" ] || fail "MUSTER not set"
 use_display "$1"
 trap 'kill "${PID:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -15,31 +15,6 @@ work=$(mktemp -d)
 close() {
   kill "$PID"
   wait "$PID" 2>/dev/null || true
-}
-
-# shot_dark FILE X Y W H: a screenshot of a rectangle of the client area
-# once it holds dark pixels (text in black), for a few seconds at most.
-shot_dark() {
-  for _ in $(seq 30); do
-    shot "$@"
-    [ "$(convert "$1" -colorspace gray -threshold 50% -negate -format '%[fx:mean > 0]' info:)" = 1 ] && return 0
-    sleep 0.1
-  done
-}
-
-# box FILE: "W H X Y" of the pixels darker than mid grey.
-box() {
-  convert "$1" -colorspace gray -threshold 50% -negate -bordercolor black -border 1 -format '%@' info: |
-    sed 's/[x+]/ /g' | awk '{ print $1, $2, $3 - 1, $4 - 1 }'
-}
-
-# stroke FILE: mean length of the horizontal runs of pixels darker than mid
-# grey, the width of a vertical stroke.
-stroke() {
-  convert "$1" -colorspace gray -threshold 50% -compress none pbm:- | awk '
-    NR > 2 { for (i = 1; i <= NF; i++) { if ($i == 1) { run++ } else if (run) { sum += run; n++; run = 0 } }
-             if (run) { sum += run; n++; run = 0 } }
-    END { printf "%.2f\n", n ? sum / n : 0 }'
 }
 
 # The marks above capitals are drawn inside Label8 (16 pixels, font -13):
@@ -73,20 +48,17 @@ check_bold() {
   shot_dark "$work/regular3$suffix.png" 24 248 510 13
   shot_dark "$work/regular_ok$suffix.png" 24 280 30 18
   close
-  local name bold regular
-  for name in 1 2 3 _ok; do
-    if [ "$name" = _ok ]; then bold=ok; regular=regular_ok; else bold=label$name; regular=regular$name; fi
-    echo "$bold$suffix: stroke $(stroke "$work/$bold$suffix.png"), regular $(stroke "$work/$regular$suffix.png")"
-    awk -v b="$(stroke "$work/$bold$suffix.png")" -v r="$(stroke "$work/$regular$suffix.png")" \
-      'BEGIN { exit !(b - r >= 0.6 && b - r <= 2) }' ||
-      fail "$bold$suffix: strokes $(stroke "$work/$bold$suffix.png") px, regular $(stroke "$work/$regular$suffix.png") px"
+  local name
+  for name in 1 2 3; do
+    expect_bolder "label$name$suffix" "$work/label$name$suffix.png" "$work/regular$name$suffix.png"
   done
+  expect_bolder "ok$suffix" "$work/ok$suffix.png" "$work/regular_ok$suffix.png"
   # Autosized labels about as wide as designed: within 2 % with the
   # stand-in face (the design's bitmap face is not quite the same), and
   # whole in the window without it.
   local w x
   for name in label1 label2 label3; do
-    read -r w _ x _ < <(box "$work/$name$suffix.png")
+    read -r w _ x _ < <(dark_box "$work/$name$suffix.png")
     echo "$name$suffix: $w wide at $x, designed ${designed[$name]}"
     [ $((w - designed[$name])) -le "$slack" ] && [ $((designed[$name] - w)) -le "$slack" ] &&
       [ $((24 + x + w)) -le 537 ] ||

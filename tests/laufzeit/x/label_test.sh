@@ -4,7 +4,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-need_tools xdotool xprop xwininfo import convert compare
+need_tools xdotool xprop xwininfo import convert identify compare
 use_display "$1"
 trap 'kill "${PID:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 work=$(mktemp -d)
@@ -20,22 +20,15 @@ close() {
 # A short text: centred, and the logo beside it is drawn.
 start "Hallo Welt"
 label8 "$work/short.png"
-read -r w _ x _ < <(red_box "$work/short.png")
-[ "$w" -gt 20 ] || fail "no red text in Label8"
-margins="$x $((497 - x - w))"
-read -r l r <<<"$margins"
-[ $((l - r)) -le 2 ] && [ $((r - l)) -le 2 ] || fail "text not centred, margins $margins"
-shot "$work/logo.png" 24 8 198 100
-spread=$(convert "$work/logo.png" -colorspace gray -format '%[fx:standard_deviation]' info:)
-awk -v s="$spread" 'BEGIN { exit !(s > 0.1) }' || fail "logo region blank (deviation $spread)"
+expect_centred "$work/short.png" 2
+expect_logo
 close
 
 # Too wide: red up to both edges, nothing beside the label or below it.
 long="Dieser Text ist viel zu lang für die rote Zeile und wird an beiden Seiten abgeschnitten, nicht umgebrochen"
 start "$long"
 label8 "$work/long.png"
-read -r w _ x _ < <(red_box "$work/long.png")
-[ "$x" -le 3 ] && [ $((x + w)) -ge 494 ] || fail "long text spans $x..$((x + w)) of 497"
+expect_cut "$work/long.png"
 shot "$work/beside.png" 14 168 10 16
 shot "$work/after.png" 521 168 10 16
 shot "$work/below.png" 24 184 497 16
@@ -48,8 +41,7 @@ close
 # 1 MB cannot be passed at all): drawn like any text that is too wide.
 start "$(head -c 131071 /dev/zero | tr '\0' M)"
 label8 "$work/longest.png"
-read -r w _ x _ < <(red_box "$work/longest.png")
-[ "$x" -le 3 ] && [ $((x + w)) -ge 494 ] || fail "longest argument spans $x..$((x + w)) of 497"
+expect_cut "$work/longest.png"
 close
 
 # Too wide with the visible part in the middle: the centre of the text

@@ -117,3 +117,67 @@ red_box() {
 red_count() {
   red_mask "$1" -format '%[fx:int(mean*w*h+0.5)]\n' info:
 }
+
+# shot_dark FILE X Y W H: like shot, once the rectangle holds pixels darker
+# than mid grey (text in black), for a few seconds at most.
+shot_dark() {
+  for _ in $(seq 30); do
+    shot "$@"
+    [ "$(convert "$1" -colorspace gray -threshold 50% -negate -format '%[fx:mean > 0]' info:)" = 1 ] && return 0
+    sleep 0.1
+  done
+}
+
+# dark_box FILE: "W H X Y" of the pixels darker than mid grey.
+dark_box() {
+  convert "$1" -colorspace gray -threshold 50% -negate -bordercolor black -border 1 -format '%@' info: |
+    sed 's/[x+]/ /g' | awk '{ print $1, $2, $3 - 1, $4 - 1 }'
+}
+
+# stroke FILE: mean length of the horizontal runs of pixels darker than mid
+# grey, the width of a vertical stroke.
+stroke() {
+  convert "$1" -colorspace gray -threshold 50% -compress none pbm:- | awk '
+    NR > 2 { for (i = 1; i <= NF; i++) { if ($i == 1) { run++ } else if (run) { sum += run; n++; run = 0 } }
+             if (run) { sum += run; n++; run = 0 } }
+    END { printf "%.2f\n", n ? sum / n : 0 }'
+}
+
+# expect_bolder NAME BOLD REGULAR: the strokes in screenshot BOLD are about
+# a pixel wider than in REGULAR, the same text drawn regular.
+expect_bolder() {
+  local bold regular
+  bold=$(stroke "$2") regular=$(stroke "$3")
+  echo "$1: strokes $bold pixels, regular $regular"
+  awk -v b="$bold" -v r="$regular" 'BEGIN { exit !(b - r >= 0.6 && b - r <= 2) }' ||
+    fail "$1: strokes $bold pixels wide, drawn regular $regular"
+}
+
+# expect_centred FILE SLACK: red text in FILE, a screenshot of the red line,
+# centred to within SLACK pixels.
+expect_centred() {
+  local w x l r
+  read -r w _ x _ < <(red_box "$1")
+  [ "$w" -gt 20 ] || fail "no red text in Label8"
+  l=$x r=$(($(identify -format '%w' "$1") - x - w))
+  [ $((l - r)) -le "$2" ] && [ $((r - l)) -le "$2" ] || fail "text not centred, margins $l $r"
+}
+
+# expect_cut FILE: red text in FILE, a screenshot of the red line, reaching
+# both its edges.
+expect_cut() {
+  local w x width
+  read -r w _ x _ < <(red_box "$1")
+  width=$(identify -format '%w' "$1")
+  [ "$x" -le 3 ] && [ $((x + w)) -ge $((width - 3)) ] || fail "too wide a text spans $x..$((x + w)) of $width"
+}
+
+# expect_logo: the logo is drawn at its place, 24,8 of the client area.
+expect_logo() {
+  local file spread
+  file=$(mktemp --suffix=.png)
+  shot "$file" 24 8 198 100
+  spread=$(convert "$file" -colorspace gray -format '%[fx:standard_deviation]' info:)
+  rm -f "$file"
+  awk -v s="$spread" 'BEGIN { exit !(s > 0.1) }' || fail "logo region blank (deviation $spread)"
+}
