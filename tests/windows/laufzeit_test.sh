@@ -81,4 +81,28 @@ wmctrl -i -c "$WIN"
 finish
 expect_bolder Label1 "$work/label1.png" "$work/regular1.png"
 expect_bolder Button1 "$work/ok.png" "$work/regular_ok.png"
+
+# Other screens: with Wine's LogPixels at 120 and 192 the form is scaled
+# from its 96 pixels per inch as it is read, as on Linux: the client area,
+# the red line centred in its scaled bounds, OK at its scaled place.
+scale() { echo $((($1 * dpi * 2 + 96) / 192)); }
+for dpi in 120 192; do
+  echo "at $dpi dpi"
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  # The setting is read when Wine starts.
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  start "Hallo"
+  size=$(xwininfo -id "$WIN" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+  [ "$size" = "$(scale 537)x$(scale 319)" ] || fail "$dpi dpi: client size $size"
+  l8x=$(scale 24) l8y=$(scale 168)
+  shot_red "$work/dpi.png" "$l8x" "$l8y" $(($(scale 521) - l8x)) $(($(scale 184) - l8y))
+  # The side bearings that put the ink off centre grow with the font.
+  expect_centred "$work/dpi.png" $(((3 * dpi + 95) / 96))
+  click $((($(scale 248) + $(scale 305)) / 2)) $((($(scale 272) + $(scale 305)) / 2))
+  finish
+  [ "$CODE" = 0 ] || fail "$dpi dpi: OK by mouse: exit code $CODE"
+done
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+wineserver -k 2>/dev/null || true
 echo "ok"
