@@ -1,11 +1,6 @@
 // The event log interface over the logs this host can offer: its own
 // "System" log, and the saved logs of other computers, .evt and (through
 // libevtx) .evtx.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <memory>
 #include <new>
 
@@ -19,32 +14,11 @@
 
 namespace {
 
-DWORD ErrorForErrno(int error) {
-  switch (error) {
-    case EACCES:
-    case EPERM: return ERROR_ACCESS_DENIED;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    case ENXIO: return ERROR_EVENTLOG_FILE_CORRUPT;  // a socket, or a device without its driver: no log
-    default: return ERROR_FILE_NOT_FOUND;
-  }
-}
-
-// Opens a saved .evtx log: a regular file, never waited for.
+// Opens a saved .evtx log.
 DWORD OpenXmlLog(const std::string& path, std::unique_ptr<RecordSource>* log) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return ErrorForErrno(errno);
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    const DWORD error = S_ISREG(info.st_mode) ? ErrorForErrno(errno) : ERROR_EVENTLOG_FILE_CORRUPT;
-    close(fd);
-    return error;
-  }
   std::unique_ptr<evtx::LogReader> reader(new (std::nothrow) evtx::LogReader);
-  if (reader == nullptr) {
-    close(fd);
-    return ERROR_NOT_ENOUGH_MEMORY;
-  }
-  const DWORD opened = reader->Open(fd, static_cast<std::uint64_t>(info.st_size));
+  if (reader == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
+  const DWORD opened = reader->Open(path);
   if (opened == ERROR_SUCCESS) *log = std::move(reader);
   return opened;
 }

@@ -63,8 +63,9 @@ LogReader::~LogReader() {
   file_.reset();
 }
 
-DWORD LogReader::Open(int fd, std::uint64_t size) {
-  if (!source_.Attach(fd, size)) return ERROR_NOT_ENOUGH_MEMORY;
+DWORD LogReader::Open(const std::string& path) {
+  const DWORD attached = source_.Open(path);
+  if (attached != ERROR_SUCCESS) return attached;
   libevtx_file_t* file = nullptr;
   if (libevtx_file_initialize(&file, nullptr) != 1) return ERROR_NOT_ENOUGH_MEMORY;
   if (libevtx_file_open_file_io_handle(file, source_.handle(), LIBEVTX_OPEN_READ, nullptr) != 1) {

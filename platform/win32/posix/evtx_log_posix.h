@@ -24,10 +24,11 @@ class LogReader : public RecordSource {
   LogReader(const LogReader&) = delete;
   LogReader& operator=(const LogReader&) = delete;
 
-  // Takes over fd, a regular file of `size` bytes open for reading, and
-  // opens the log in it. Returns ERROR_SUCCESS, ERROR_EVENTLOG_FILE_CORRUPT
-  // or ERROR_NOT_ENOUGH_MEMORY.
-  DWORD Open(int fd, std::uint64_t size);
+  // Opens the saved log at path. Returns ERROR_SUCCESS,
+  // ERROR_EVENTLOG_FILE_CORRUPT (damaged, or no regular file), or an error
+  // of opening a file (ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED,
+  // ERROR_NOT_ENOUGH_MEMORY).
+  DWORD Open(const std::string& path);
 
   DWORD WriteAnsi(std::uint32_t number, std::vector<unsigned char>* out, std::size_t at,
                   std::uint32_t* length) override;

@@ -1,8 +1,6 @@
 #include "evtx_source_posix.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -15,19 +13,20 @@ FileSource* Self(intptr_t* io) { return reinterpret_cast<FileSource*>(io); }
 
 FileSource::~FileSource() {
   if (handle_ != nullptr) libbfio_handle_free(&handle_, nullptr);
-  if (fd_ >= 0) close(fd_);
 }
 
-bool FileSource::Attach(int fd, std::uint64_t size) {
-  fd_ = fd;
-  size_ = size;
+DWORD FileSource::Open(const std::string& path) {
+  const DWORD opened = file_.Open(path);
+  if (opened != ERROR_SUCCESS) return opened;
+  // The size at the open bounds the log; a file that shrinks later reads short.
+  if (!file_.Size(&size_)) return ERROR_EVENTLOG_FILE_CORRUPT;
   offset_ = 0;
   // The handle borrows this object and shares it with its clones; the
   // object outlives them all.
-  return libbfio_handle_initialize(&handle_, reinterpret_cast<intptr_t*>(this), Free, Clone, Open, Close, Read,
-                                   Write, Seek, Exists, IsOpen, GetSize,
-                                   LIBBFIO_FLAG_IO_HANDLE_NON_MANAGED | LIBBFIO_FLAG_IO_HANDLE_CLONE_BY_REFERENCE,
-                                   nullptr) == 1;
+  const int made = libbfio_handle_initialize(
+      &handle_, reinterpret_cast<intptr_t*>(this), Free, Clone, Open, Close, Read, Write, Seek, Exists, IsOpen,
+      GetSize, LIBBFIO_FLAG_IO_HANDLE_NON_MANAGED | LIBBFIO_FLAG_IO_HANDLE_CLONE_BY_REFERENCE, nullptr);
+  return made == 1 ? ERROR_SUCCESS : ERROR_NOT_ENOUGH_MEMORY;
 }
 
 int FileSource::Free(intptr_t** io, libbfio_error_t** /*error*/) {
@@ -50,16 +49,13 @@ int FileSource::Close(intptr_t* /*io*/, libbfio_error_t** /*error*/) { return 0;
 
 ssize_t FileSource::Read(intptr_t* io, std::uint8_t* buffer, std::size_t size, libbfio_error_t** /*error*/) {
   FileSource* self = Self(io);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t got = pread(self->fd_, buffer + done, size - done, static_cast<off_t>(self->offset_ + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) break;  // the file ends here, whatever its size was at the open
-    done += static_cast<std::size_t>(got);
-  }
-  self->offset_ += done;
-  return static_cast<ssize_t>(done);
+  // The library asks for a chunk or less at a time; the cap keeps a larger
+  // request within one bounded read of the file.
+  const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(size, UINT32_MAX));
+  std::uint32_t got = 0;
+  if (!self->file_.ReadAt(self->offset_, buffer, count, &got)) return -1;
+  self->offset_ += got;  // short where the file ends, whatever its size was at the open
+  return static_cast<ssize_t>(got);
 }
 
 ssize_t FileSource::Write(intptr_t* /*io*/, const std::uint8_t* /*buffer*/, std::size_t /*size*/,

@@ -1,15 +1,20 @@
-// The bytes of an opened file as libevtx reads them: a libbfio handle over
-// a file descriptor, each read a bounded pread at the handle's offset. The
-// file is never opened again by name, and a file that shrinks while it is
-// read gives short reads, which the library reports as damage.
+// The bytes of a saved log as libevtx reads them: a libbfio handle over the
+// log's file, opened as every saved log is (a regular file, never waited
+// for), each read a bounded read at the handle's offset. The file is never
+// opened again by name, and a file that shrinks while it is read gives
+// short reads, which the library reports as damage.
 #ifndef UPTIME_PLATFORM_POSIX_EVTX_SOURCE_POSIX_H
 #define UPTIME_PLATFORM_POSIX_EVTX_SOURCE_POSIX_H
 
 #include <sys/types.h>
 
 #include <cstdint>
+#include <string>
 
 #include <libbfio.h>
+#include <windows.h>
+
+#include "log_file.h"
 
 namespace evtx {
 
@@ -20,10 +25,10 @@ class FileSource {
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
 
-  // Takes over fd, a regular file of `size` bytes open for reading, and
-  // makes the handle. Returns false when the handle cannot be made (fd is
-  // closed then too).
-  bool Attach(int fd, std::uint64_t size);
+  // Opens the file at path and makes the handle. Returns ERROR_SUCCESS or
+  // an error of LogFile::Open, ERROR_NOT_ENOUGH_MEMORY when the handle
+  // cannot be made.
+  DWORD Open(const std::string& path);
 
   libbfio_handle_t* handle() const { return handle_; }
 
@@ -39,7 +44,7 @@ class FileSource {
   static int IsOpen(intptr_t* io, libbfio_error_t** error);
   static int GetSize(intptr_t* io, size64_t* size, libbfio_error_t** error);
 
-  int fd_ = -1;
+  LogFile file_;
   std::uint64_t size_ = 0;
   std::uint64_t offset_ = 0;
   libbfio_handle_t* handle_ = nullptr;
