@@ -19,7 +19,7 @@ chmod +x "$LAUFZEIT"
 # Each start also starts Wine's desktop process, which takes a few seconds.
 START_TRIES=300
 
-start "Hallo Welt"
+start "Stationsdokumentation"
 
 # The window manager's view: title, client size, kept above.
 [ "$(title)" = Laufzeit ] || fail "title: $(title)"
@@ -42,6 +42,7 @@ shot_red "$work/label8.png" 24 168 497 16
 # which Tahoma's side bearings make a pixel or two wider on one side.
 expect_centred "$work/label8.png" 3
 expect_logo
+keep_window laufzeit-windows-96dpi
 # The bold texts, to compare with the same texts drawn regular below.
 shot_dark "$work/label1.png" 24 200 510 20
 shot_dark "$work/ok.png" 262 280 30 18

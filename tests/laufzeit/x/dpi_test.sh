@@ -21,7 +21,7 @@ for dpi in 96 120 192; do
   echo "at $dpi dpi"
   xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xft.dpi:\t%s\n' "$dpi")"
 
-  start "Hallo"
+  start "Stationsdokumentation"
   size=$(xwininfo -id "$WIN" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
   [ "$size" = "$(scale 537)x$(scale 319)" ] || fail "$dpi dpi: client size $size"
   read -r cx cy < <(client_origin)
@@ -39,6 +39,8 @@ for dpi in 96 120 192; do
   box=$(convert "$work/label1.png" -colorspace gray -threshold 50% -negate -format '%@' info:)
   [[ $box =~ ^[0-9]+x[0-9]+\+([0-9]+)\+ ]] && [ "${BASH_REMATCH[1]}" -le 2 ] ||
     fail "$dpi dpi: Label1 not at its scaled place ($box)"
+
+  keep_window "laufzeit-${dpi}dpi"
 
   # OK, scaled from 248,272 to 305,305: a click in its middle ends the program.
   click $((($(scale 248) + $(scale 305)) / 2)) $((($(scale 272) + $(scale 305)) / 2))

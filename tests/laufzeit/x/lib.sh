@@ -181,3 +181,16 @@ expect_logo() {
   rm -f "$file"
   awk -v s="$spread" 'BEGIN { exit !(s > 0.1) }' || fail "logo region blank (deviation $spread)"
 }
+
+# keep_window NAME: when SCREENSHOT_DIR is set, a screenshot of the window
+# with its frame as NAME.png there, for the README (tools/update-screenshots).
+keep_window() {
+  [ -n "${SCREENSHOT_DIR:-}" ] || return 0
+  local cx cy w h left right top bottom
+  read -r cx cy < <(client_origin)
+  read -r w h < <(xwininfo -id "$WIN" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
+  read -r left right top bottom < <(xprop -id "$WIN" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  mkdir -p "$SCREENSHOT_DIR"
+  import -window root -crop "$((w + left + right))x$((h + top + bottom))+$((cx - left))+$((cy - top))" +repage \
+    "$SCREENSHOT_DIR/$1.png"
+}

@@ -36,7 +36,8 @@ constexpr const char* kMetricFaceRules = R"(<?xml version="1.0"?>
 )";
 
 // "MS Sans Serif" has no bold face: Windows draws its bold by drawing the
-// regular face twice, a pixel apart. Without the stand-in face, fontconfig's
+// regular face twice, a pixel apart, at the sizes of a 96-dpi screen; on
+// finer screens the stroke grows with the size, a pixel per 16. Without the stand-in face, fontconfig's
 // default face is drawn as narrow as the stand-in would be (its width of a
 // sample line per em given here), so the texts keep the widths designed.
 struct Substitute {
@@ -103,7 +104,6 @@ Pen SelectFont(const TFont& Font)
     Pen pen;
     const bool bold = Font.Style.count(fsBold) > 0;
     const bool italic = Font.Style.count(fsItalic) > 0;
-    pen.bold = bold && overstrike;
     const bool face_bold = bold && !overstrike;
     // FLTK's style prefix, then the family. A family fontconfig lacks falls
     // back to its sans face.
@@ -123,6 +123,7 @@ Pen SelectFont(const TFont& Font)
     pen.ascent = static_cast<int>(std::lround(metrics.win_ascent * static_cast<double>(size) / metrics.units_per_em));
     pen.descent = static_cast<int>(std::lround(metrics.win_descent * static_cast<double>(size) / metrics.units_per_em));
     pen.average_width = static_cast<int>(std::lround(metrics.average_width * static_cast<double>(size) / metrics.units_per_em));
+    if (bold && overstrike) pen.overstrike = std::max(1, size / 16);
     fl_font(FlFace(std::string(1, style) + family), size);
     return pen;
 }
@@ -147,7 +148,7 @@ double TextWidth(const Pen& Pen, const char* Text, const char* End)
             ++characters;
         }
         width += fl_width(Text, static_cast<int>(piece_end - Text));
-        if (Pen.bold) width += characters;
+        width += static_cast<double>(characters) * Pen.overstrike;
         Text = piece_end;
     }
     return width;
@@ -190,16 +191,15 @@ double LineWidth(const Pen& Pen, const Line& Line)
 
 void DrawText(const Pen& Pen, const char* Text, const char* End, double X, int Baseline)
 {
-    if (!Pen.bold) {
+    if (Pen.overstrike == 0) {
         fl_draw(Text, static_cast<int>(End - Text), static_cast<int>(std::lround(X)), Baseline);
         return;
     }
     while (Text < End) {
         const int size = CharacterSize(Text, End);
         const int left = static_cast<int>(std::lround(X));
-        fl_draw(Text, size, left, Baseline);
-        fl_draw(Text, size, left + 1, Baseline);
-        X += fl_width(Text, size) + 1;
+        for (int shift = 0; shift <= Pen.overstrike; ++shift) fl_draw(Text, size, left + shift, Baseline);
+        X += fl_width(Text, size) + Pen.overstrike;
         Text += size;
     }
 }

@@ -17,7 +17,9 @@ void AddHostFonts();
 // A font selected for drawing, with the cell the platform gives it: the
 // ascent and descent of its Windows metrics, internal leading included.
 struct Pen {
-    bool bold = false;  // drawn twice, a pixel apart, each character a pixel wider
+    // Bold made from the regular face: each character drawn again this many
+    // pixels to the right, one at a time, and as much wider.
+    int overstrike = 0;
     int ascent = 0;
     int descent = 0;
     int average_width = 0;
