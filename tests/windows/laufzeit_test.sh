@@ -19,7 +19,7 @@ chmod +x "$LAUFZEIT"
 # Each start also starts Wine's desktop process, which takes a few seconds.
 START_TRIES=300
 
-start "Stationsdokumentation"
+start "Hallo Welt"
 
 # The window manager's view: title, client size, kept above.
 [ "$(title)" = Laufzeit ] || fail "title: $(title)"

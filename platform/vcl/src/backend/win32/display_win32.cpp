@@ -1,6 +1,9 @@
 // The system's message loop and text measurement.
 #include <vcl/forms.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "backend/backend.h"
 #include "backend/win32/look_win32.h"
 
@@ -46,20 +49,15 @@ TextSize MeasureText(const TFont& Font, const String& Text)
     HDC screen = GetDC(nullptr);
     HGDIOBJ previous = SelectObject(screen, win32::FontHandle(Font));
     std::wstring text = win32::Wide(Text);
-    // Measured as the label draws it, lines and tabs included; an empty
-    // text is one line high.
-    RECT extent{};
-    if (!text.empty()) {
-        DrawTextW(screen, text.c_str(), static_cast<int>(text.size()), &extent,
-                  win32::LabelTextFormat(taLeftJustify) | DT_CALCRECT);
-    }
+    // Measured as the label draws it, line by line, tabs expanded.
+    TextSize size;
+    const std::vector<std::wstring> lines = win32::LabelLines(text);
+    for (const std::wstring& line : lines) size.width = std::max(size.width, win32::LineWidth(screen, line));
     TEXTMETRICW metrics{};
     GetTextMetricsW(screen, &metrics);
     SelectObject(screen, previous);
     ReleaseDC(nullptr, screen);
-    TextSize size;
-    size.width = extent.right - extent.left;
-    size.height = text.empty() ? metrics.tmHeight : extent.bottom - extent.top;
+    size.height = metrics.tmHeight * static_cast<int>(lines.size());
     return size;
 }
 

@@ -43,15 +43,39 @@ HFONT FontHandle(const TFont& Font)
     return font;
 }
 
-UINT LabelTextFormat(TAlignment Alignment)
+std::vector<std::wstring> LabelLines(const std::wstring& Text)
 {
-    UINT format = DT_EXPANDTABS | DT_NOPREFIX;
-    switch (Alignment) {
-    case taCenter: return format | DT_CENTER;
-    case taRightJustify: return format | DT_RIGHT;
-    case taLeftJustify: break;
+    std::vector<std::wstring> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        if (Text[i] != L'\r' && Text[i] != L'\n') continue;
+        lines.push_back(Text.substr(start, i - start));
+        if (Text[i] == L'\r' && i + 1 < Text.size() && Text[i + 1] == L'\n') ++i;
+        start = i + 1;
     }
-    return format | DT_LEFT;
+    lines.push_back(Text.substr(start));
+    return lines;
+}
+
+// Lines without a tab go through the plain calls, whose widths are not
+// held to 16 bits as the tabbed ones' are.
+int LineWidth(HDC Dc, const std::wstring& Line)
+{
+    const int length = static_cast<int>(Line.size());
+    if (Line.find(L'\t') != std::wstring::npos) return LOWORD(GetTabbedTextExtentW(Dc, Line.c_str(), length, 0, nullptr));
+    SIZE size{};
+    GetTextExtentPoint32W(Dc, Line.c_str(), length, &size);
+    return size.cx;
+}
+
+void DrawLine(HDC Dc, const std::wstring& Line, int X, int Y)
+{
+    const int length = static_cast<int>(Line.size());
+    if (Line.find(L'\t') != std::wstring::npos) {
+        TabbedTextOutW(Dc, X, Y, Line.c_str(), length, 0, nullptr, X);
+    } else {
+        TextOutW(Dc, X, Y, Line.c_str(), length);
+    }
 }
 
 COLORREF ToColorRef(TColor Color)

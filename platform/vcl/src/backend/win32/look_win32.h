@@ -3,6 +3,7 @@
 #define VCL_BACKEND_WIN32_LOOK_WIN32_H
 
 #include <string>
+#include <vector>
 
 #include <vcl/classes.h>
 #include <vcl/graphics.h>
@@ -21,9 +22,15 @@ COLORREF ToColorRef(TColor Color);
 // The library's UTF-8 text as the wide characters the system draws.
 std::wstring Wide(const String& Text);
 
-// DrawText's format for a label's text: tabs expanded, lines broken at
-// line breaks only, every character shown as it is.
-UINT LabelTextFormat(TAlignment Alignment);
+// A label's text cut into lines at CR LF, CR and LF.
+std::vector<std::wstring> LabelLines(const std::wstring& Text);
+
+// The width of a line in the font selected into Dc, tabs expanded to the
+// stops of the platform's labels (every eight average characters).
+int LineWidth(HDC Dc, const std::wstring& Line);
+
+// Draws a line with its left edge at X and its top at Y.
+void DrawLine(HDC Dc, const std::wstring& Line, int X, int Y);
 
 }  // namespace vcl::win32
 
