@@ -16,49 +16,13 @@
 #include "run_program.h"
 #include "saved_log_dir.h"
 #include "under_ci.h"
-#include "utf.h"
+#include "read_records.h"
 
 namespace {
 
+using Record = ReadRecord;
+
 constexpr const char* kEvtExport = "/usr/bin/evtexport";
-
-struct Record {
-  unsigned number = 0;
-  unsigned time_generated = 0;
-  unsigned time_written = 0;
-  unsigned event_id = 0;
-  unsigned type = 0;
-  unsigned category = 0;
-  std::string source, computer;
-  std::vector<std::string> strings;  // Windows-1252, as the ANSI read hands them out
-};
-
-std::ostream& operator<<(std::ostream& out, const Record& r) {
-  out << "#" << r.number << " " << r.time_generated << "/" << r.time_written << " id " << r.event_id << " type "
-      << r.type << " cat " << r.category << " [" << r.source << "] [" << r.computer << "]";
-  for (const std::string& s : r.strings) out << " [" << s << "]";
-  return out;
-}
-
-bool operator==(const Record& a, const Record& b) {
-  return a.number == b.number && a.time_generated == b.time_generated && a.time_written == b.time_written &&
-         a.event_id == b.event_id && a.type == b.type && a.category == b.category && a.source == b.source &&
-         a.computer == b.computer && a.strings == b.strings;
-}
-
-std::string Ansi(const std::string& utf8) {
-  // A character beyond the basic plane is one '?' in a read, as it is one
-  // character in the file.
-  std::string joined;
-  const std::u16string units = Utf8ToUtf16(utf8);
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const bool pair = units[i] >= 0xD800 && units[i] <= 0xDBFF && i + 1 < units.size() &&
-                      units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
-    joined.push_back(static_cast<char>(Utf16UnitToAnsi(units[i])));
-    if (pair) ++i;
-  }
-  return joined;
-}
 
 // "Jan 01, 1970 00:16:40 UTC" or "Not set (0)" as seconds since 1970.
 unsigned ParseTime(const std::string& text) {
@@ -98,11 +62,11 @@ bool ReadWithLibevt(const std::string& path, std::vector<Record>* records) {
     if (key == "Creation time") r.time_generated = ParseTime(value);
     if (key == "Written time") r.time_written = ParseTime(value);
     if (key == "Event type") r.type = LastNumber(value);
-    if (key == "Computer name") r.computer = Ansi(value);
-    if (key == "Source name") r.source = Ansi(value);
+    if (key == "Computer name") r.computer = AnsiOf(value);
+    if (key == "Source name") r.source = AnsiOf(value);
     if (key == "Event category") r.category = static_cast<unsigned>(std::stoul(value));
     if (key == "Event identifier") r.event_id = static_cast<unsigned>(std::stoul(value, nullptr, 16));
-    if (key.rfind("String: ", 0) == 0) r.strings.push_back(Ansi(value));
+    if (key.rfind("String: ", 0) == 0) r.strings.push_back(AnsiOf(value));
   }
   std::stable_sort(records->begin(), records->end(),
                    [](const Record& a, const Record& b) { return a.number < b.number; });
@@ -112,37 +76,7 @@ bool ReadWithLibevt(const std::string& path, std::vector<Record>* records) {
 // Ours, oldest first; false when the log does not open or a read fails
 // before its end.
 bool ReadWithOurs(const std::string& computer, std::vector<Record>* records) {
-  HANDLE log = OpenEventLogA(("\\\\" + computer).c_str(), "System");
-  if (log == nullptr) return false;
-  std::vector<unsigned char> buffer(0x7FFFF);
-  DWORD bytes_read = 0, needed = 0;
-  while (ReadEventLogA(log, EVENTLOG_SEQUENTIAL_READ | EVENTLOG_FORWARDS_READ, 0, buffer.data(),
-                       static_cast<DWORD>(buffer.size()), &bytes_read, &needed)) {
-    for (DWORD at = 0; at < bytes_read;) {
-      EVENTLOGRECORD head;
-      std::memcpy(&head, buffer.data() + at, sizeof head);
-      const char* bytes = reinterpret_cast<const char*>(buffer.data() + at);
-      Record r;
-      r.number = head.RecordNumber;
-      r.time_generated = head.TimeGenerated;
-      r.time_written = head.TimeWritten;
-      r.event_id = head.EventID;
-      r.type = head.EventType;
-      r.category = head.EventCategory;
-      r.source = bytes + sizeof head;
-      r.computer = bytes + sizeof head + r.source.size() + 1;
-      const char* text = bytes + head.StringOffset;
-      for (int i = 0; i < head.NumStrings; ++i) {
-        r.strings.emplace_back(text);
-        text += r.strings.back().size() + 1;
-      }
-      records->push_back(r);
-      at += head.Length;
-    }
-  }
-  const bool whole = GetLastError() == ERROR_HANDLE_EOF;
-  CloseEventLog(log);
-  return whole;
+  return ReadEveryRecord("\\\\" + computer, false, records);
 }
 
 class EvtOracle : public ::testing::Test {

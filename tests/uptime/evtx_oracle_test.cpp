@@ -20,41 +20,13 @@
 #include "run_program.h"
 #include "saved_log_dir.h"
 #include "under_ci.h"
-#include "utf.h"
+#include "read_records.h"
 
 namespace {
 
+using Record = ReadRecord;
+
 constexpr const char* kEvtxExport = "/usr/bin/evtxexport";
-
-struct Record {
-  unsigned number = 0;
-  unsigned time_generated = 0;
-  unsigned time_written = 0;
-  unsigned event_id = 0;
-  unsigned type = 0;
-  unsigned category = 0;
-  std::string source, computer, user;
-  std::vector<std::string> strings;  // Windows-1252, the binary data last in hexadecimal
-};
-
-std::ostream& operator<<(std::ostream& out, const Record& r) {
-  out << "#" << r.number << " " << r.time_generated << "/" << r.time_written << " id " << std::hex << r.event_id
-      << std::dec << " type " << r.type << " cat " << r.category << " [" << r.source << "] [" << r.computer << "] [" << r.user << "]";
-  for (const std::string& s : r.strings) out << " [" << s << "]";
-  return out;
-}
-
-bool operator==(const Record& a, const Record& b) {
-  return a.number == b.number && a.time_generated == b.time_generated && a.time_written == b.time_written &&
-         a.event_id == b.event_id && a.type == b.type && a.category == b.category && a.source == b.source && a.computer == b.computer &&
-         a.user == b.user && a.strings == b.strings;
-}
-
-std::string Ansi(const std::string& utf8) {
-  std::string out;
-  for (char16_t unit : Utf8ToUtf16(utf8)) out.push_back(static_cast<char>(Utf16UnitToAnsi(unit)));
-  return out;
-}
 
 std::string Between(const std::string& text, const std::string& before, const std::string& after) {
   const std::size_t begin = text.find(before);
@@ -92,7 +64,7 @@ bool ReadWithLibevtx(const std::string& path, std::vector<Record>* records) {
   for (std::string line; std::getline(lines, line);) {
     const std::size_t colon = line.find("\t: ");
     if (colon == std::string::npos) {
-      if (in_string) records->back().strings.back() += "\n" + Ansi(line);
+      if (in_string) records->back().strings.back() += "\n" + AnsiOf(line);
       continue;
     }
     end_string();
@@ -108,11 +80,11 @@ bool ReadWithLibevtx(const std::string& path, std::vector<Record>* records) {
     if (key == "Written time") r.time_written = Seconds(value, "%b %d, %Y %H:%M:%S");
     if (key == "Event level") r.type = TypeOfLevel(value);
     if (key == "User security identifier") r.user = value;
-    if (key == "Computer name") r.computer = Ansi(value);
-    if (key == "Source name") r.source = Ansi(value);
+    if (key == "Computer name") r.computer = AnsiOf(value);
+    if (key == "Source name") r.source = AnsiOf(value);
     if (key == "Event identifier") r.event_id = static_cast<unsigned>(std::stoul(value, nullptr, 16));
     if (key.rfind("String: ", 0) == 0) {
-      r.strings.push_back(Ansi(value));
+      r.strings.push_back(AnsiOf(value));
       in_string = true;
     }
   }
@@ -134,63 +106,8 @@ bool ReadWithLibevtx(const std::string& path, std::vector<Record>* records) {
   return !records->empty();
 }
 
-// "S-1-5-18" from the binary form a record carries.
-std::string SidText(const unsigned char* sid, DWORD length) {
-  if (length < 8) return "?";
-  unsigned long long authority = 0;
-  for (int i = 2; i < 8; ++i) authority = authority << 8 | sid[i];
-  std::string text = "S-" + std::to_string(sid[0]) + "-" + std::to_string(authority);
-  for (DWORD at = 8; at + 4 <= length; at += 4) {
-    std::uint32_t part = 0;
-    std::memcpy(&part, sid + at, 4);
-    text += "-" + std::to_string(part);
-  }
-  return text;
-}
-
 bool ReadWithOurs(const std::string& computer, std::vector<Record>* records) {
-  HANDLE log = OpenEventLogA(computer.c_str(), "System");
-  if (log == nullptr) return false;
-  std::vector<unsigned char> buffer(0x10000);
-  DWORD bytes_read = 0, needed = 0;
-  while (ReadEventLogA(log, EVENTLOG_SEQUENTIAL_READ | EVENTLOG_FORWARDS_READ, 0, buffer.data(),
-                       static_cast<DWORD>(buffer.size()), &bytes_read, &needed)) {
-    for (DWORD at = 0; at < bytes_read;) {
-      EVENTLOGRECORD head;
-      std::memcpy(&head, buffer.data() + at, sizeof head);
-      const unsigned char* record = buffer.data() + at;
-      const char* bytes = reinterpret_cast<const char*>(record);
-      Record r;
-      r.number = head.RecordNumber;
-      r.time_generated = head.TimeGenerated;
-      r.time_written = head.TimeWritten;
-      r.event_id = head.EventID;
-      r.type = head.EventType;
-      r.category = head.EventCategory;
-      r.source = bytes + sizeof head;
-      r.computer = bytes + sizeof head + r.source.size() + 1;
-      if (head.UserSidLength != 0) r.user = SidText(record + head.UserSidOffset, head.UserSidLength);
-      const char* text = bytes + head.StringOffset;
-      for (int i = 0; i < head.NumStrings; ++i) {
-        r.strings.emplace_back(text);
-        text += r.strings.back().size() + 1;
-      }
-      if (head.DataLength != 0) {
-        std::string hex;
-        char digits[3];
-        for (DWORD i = 0; i < head.DataLength; ++i) {
-          std::snprintf(digits, sizeof digits, "%02X", record[head.DataOffset + i]);
-          hex += digits;
-        }
-        r.strings.push_back(hex);
-      }
-      records->push_back(r);
-      at += head.Length;
-    }
-  }
-  const bool whole = GetLastError() == ERROR_HANDLE_EOF;
-  CloseEventLog(log);
-  return whole;
+  return ReadEveryRecord(computer, true, records);
 }
 
 TEST(EvtxOracle, TheWindows7LogReadsAlikeFieldByField) {
