@@ -36,4 +36,26 @@ object Muster: TMuster
     Caption = 'OK'
     Font.Height = -16
   end
+  object Fett1: TLabel
+    Left = 24
+    Top = 8
+    Caption = 'Das ben'#246'tigte Programm kann leider nicht gestartet werden !'
+    Color = clSilver
+    Font.Height = -16
+    Font.Style = [fsBold]
+  end
+  object Fett2: TLabel
+    Left = 24
+    Top = 40
+    Caption = 'Bitte beenden Sie alle Programme und starten Sie den Rechner (PC) neu.'
+    Color = clSilver
+    Font.Style = [fsBold]
+  end
+  object Fett3: TLabel
+    Left = 24
+    Top = 64
+    Caption = 'Nach dem Neustart des Rechner, stehen Ihnen wieder alle Programme zur Verf'#252'gung.'
+    Color = clSilver
+    Font.Style = [fsBold]
+  end
 end

@@ -17,6 +17,13 @@ close() {
   wait "$PID" 2>/dev/null || true
 }
 
+# ground_box FILE: "W H X Y" of the pixels not white: a label's grey ground
+# with its text.
+ground_box() {
+  convert "$1" -colorspace gray -threshold 90% -negate -bordercolor black -border 1 -format '%@' info: |
+    sed 's/[x+]/ /g' | awk '{ print $1, $2, $3 - 1, $4 - 1 }'
+}
+
 # The marks above capitals are drawn inside Label8 (16 pixels, font -13):
 # they reach above the capitals without marks, and are not cut.
 start "AOUEA"
@@ -33,7 +40,7 @@ read -r _ marks_height _ marks_top < <(red_box "$work/marks.png")
 
 # Each bold text of the notice against the same text drawn regular by the
 # sample form, at the same place: strokes about a pixel wider.
-declare -A designed=([label1]=488 [label2]=416 [label3]=486)
+declare -A designed=([1]=488 [2]=416 [3]=486)
 check_bold() {
   local suffix=$1 slack=$2
   start "Hallo"
@@ -47,25 +54,29 @@ check_bold() {
   shot_dark "$work/regular2$suffix.png" 24 232 510 13
   shot_dark "$work/regular3$suffix.png" 24 248 510 13
   shot_dark "$work/regular_ok$suffix.png" 24 280 30 18
+  shot_dark "$work/ground1$suffix.png" 0 8 537 20
+  shot_dark "$work/ground2$suffix.png" 0 40 537 13
+  shot_dark "$work/ground3$suffix.png" 0 64 537 13
   close
   local name
   for name in 1 2 3; do
     expect_bolder "label$name$suffix" "$work/label$name$suffix.png" "$work/regular$name$suffix.png"
   done
   expect_bolder "ok$suffix" "$work/ok$suffix.png" "$work/regular_ok$suffix.png"
-  # Autosized labels about as wide as designed: within 2 % with the
-  # stand-in face (the design's bitmap face is not quite the same), and
-  # whole in the window without it.
+  # Autosized labels as wide as designed, within SLACK pixels: the sample
+  # form's bold labels on their grey ground show the widths they take. The
+  # notice's texts stay whole in its window.
   local w x
-  for name in label1 label2 label3; do
-    read -r w _ x _ < <(dark_box "$work/$name$suffix.png")
-    echo "$name$suffix: $w wide at $x, designed ${designed[$name]}"
-    [ $((w - designed[$name])) -le "$slack" ] && [ $((designed[$name] - w)) -le "$slack" ] &&
-      [ $((24 + x + w)) -le 537 ] ||
-      fail "$name$suffix: $w pixels wide, designed ${designed[$name]}"
+  for name in 1 2 3; do
+    read -r w _ x _ < <(ground_box "$work/ground$name$suffix.png")
+    echo "label$name$suffix: $w wide at $x, designed ${designed[$name]}"
+    [ "$x" = 24 ] && [ $((w - designed[$name])) -le "$slack" ] && [ $((designed[$name] - w)) -le "$slack" ] ||
+      fail "label$name$suffix: $w pixels wide at $x, designed ${designed[$name]} at 24"
+    read -r w _ x _ < <(dark_box "$work/label$name$suffix.png")
+    [ $((24 + x + w)) -le 537 ] || fail "label$name$suffix: text cut at the window's edge"
   done
 }
-check_bold "" 10
+check_bold "" 2
 
 # Without the stand-in face (hidden by an empty folder in a mount
 # namespace of its own), the texts keep their widths all the same.

@@ -11,6 +11,7 @@
 #include <FL/fl_draw.H>
 #include <fontconfig/fontconfig.h>
 
+#include "backend/fltk/bitmap_face_fltk.h"
 #include "backend/fltk/face_metrics_fltk.h"
 #include "text/same_text.h"
 
@@ -19,21 +20,37 @@ namespace vcl::fltk {
 namespace {
 
 // Debian's fonts-wine keeps outside fontconfig's path a free face with
-// Tahoma's metrics, which stands in for the bitmap "MS Sans Serif". Only
-// that file is added, so no font cache is read or written for it: fontconfig
-// keeps caches per folder, and a folder added to a process writes its cache
-// wherever it can, shared by every later start.
+// Tahoma's metrics, which stands in for the bitmap "MS Sans Serif" at the
+// sizes the bitmap face lacks. Only the files drawn are added, so no font
+// cache is read or written for them: fontconfig keeps caches per folder,
+// and a folder added to a process writes its cache wherever it can, shared
+// by every later start.
 constexpr const char* kMetricFace = "/usr/share/wine/fonts/tahoma.ttf";
 
-// Its bitmap strikes for a few sizes are drawn without smoothing.
-constexpr const char* kMetricFaceRules = R"(<?xml version="1.0"?>
+// The metric face's bitmap strikes for a few sizes would be drawn without
+// smoothing. The bitmap face is taken even where the system's setup refuses
+// bitmap faces, and drawn as it was made: sharp.
+std::string FaceRules()
+{
+    return std::string(R"(<?xml version="1.0"?>
 <fontconfig>
   <match target="font">
-    <test name="file"><string>/usr/share/wine/fonts/tahoma.ttf</string></test>
+    <test name="file"><string>)") + kMetricFace + R"(</string></test>
     <edit name="embeddedbitmap" mode="assign"><bool>false</bool></edit>
+  </match>
+  <selectfont>
+    <acceptfont>
+      <pattern><patelt name="file"><string>)" + kBitmapFaceFile + R"(</string></patelt></pattern>
+    </acceptfont>
+  </selectfont>
+  <match target="font">
+    <test name="file"><string>)" + kBitmapFaceFile + R"(</string></test>
+    <edit name="embeddedbitmap" mode="assign"><bool>true</bool></edit>
+    <edit name="antialias" mode="assign"><bool>false</bool></edit>
   </match>
 </fontconfig>
 )";
+}
 
 // "MS Sans Serif" has no bold face: Windows draws its bold by drawing the
 // regular face twice, a pixel apart, at the sizes of a 96-dpi screen; on
@@ -79,18 +96,39 @@ Fl_Font FlFace(const std::string& Name)
     return face;
 }
 
+// The bitmap "MS Sans Serif" at the sizes it has, as the platform draws it:
+// its own bitmaps and widths, bold overstruck by a pixel. It has no slanted
+// face; the metric face draws slanted text.
+bool SelectStrike(const std::string& Family, const TFont& Font, Pen& Pen)
+{
+    constexpr const char* kBitmapFamily = "MS Sans Serif";
+    Strike strike;
+    if (!SameText(Family, kBitmapFamily) || Font.Style.count(fsItalic) > 0) return false;
+    if (!FindStrike(Font.Height == 0 ? TFont().Height : Font.Height, strike)) return false;
+    Pen.ascent = strike.ascent;
+    Pen.descent = strike.descent;
+    Pen.average_width = strike.average_width;
+    Pen.overstrike = Font.Style.count(fsBold) > 0 ? 1 : 0;
+    fl_font(FlFace(std::string(" ") + kBitmapFamily), strike.cell);
+    return true;
+}
+
 }  // namespace
 
 void AddHostFonts()
 {
     FcConfig* config = FcConfigGetCurrent();
-    FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kMetricFaceRules), FcFalse);
+    const std::string rules = FaceRules();
+    FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rules.c_str()), FcFalse);
     FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(kMetricFace));
+    FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(kBitmapFaceFile));
 }
 
 Pen SelectFont(const TFont& Font)
 {
     std::string family = PlainFamily(Font.Name) ? Font.Name : TFont().Name;
+    Pen pen;
+    if (SelectStrike(family, Font, pen)) return pen;
     bool overstrike = false;
     std::string wanted;
     double wanted_width = 0;
@@ -101,7 +139,6 @@ Pen SelectFont(const TFont& Font)
         overstrike = substitute.overstrike_bold;
         wanted_width = substitute.sample_width;
     }
-    Pen pen;
     const bool bold = Font.Style.count(fsBold) > 0;
     const bool italic = Font.Style.count(fsItalic) > 0;
     const bool face_bold = bold && !overstrike;
@@ -186,6 +223,9 @@ double LineWidth(const Pen& Pen, const Line& Line)
         if (c < Line.end) width = NextTabStop(Pen, width);
         segment = c + 1;
     }
+    // Overstruck bold reaches past the last advance by its shift, which the
+    // platform counts in a text's extent once.
+    if (width > 0) width += Pen.overstrike;
     return width;
 }
 

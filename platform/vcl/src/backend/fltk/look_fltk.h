@@ -49,7 +49,7 @@ std::vector<Line> SplitLines(const String& Text);
 // stop, every eight average characters as the platform's labels set them.
 double NextTabStop(const Pen& Pen, double Offset);
 
-// The width of Line with its tabs expanded.
+// The width of Line with its tabs expanded, the overhang of bold included.
 double LineWidth(const Pen& Pen, const Line& Line);
 
 Fl_Color ToFlColor(TColor Color);

@@ -1,0 +1,97 @@
+#include "backend/fltk/bitmap_face_fltk.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_WINFONTS_H
+
+namespace vcl::fltk {
+
+// Debian's fonts-wine holds Wine's free "MS Sans Serif", drawn after the
+// system's bitmap font and with its widths, twice: as a Windows font file,
+// which carries the metrics the platform reports for each size but maps no
+// Unicode character (fontconfig finds none in it), and as a TrueType file
+// holding the same bitmaps under a Unicode map, which is drawn.
+const char* const kBitmapFaceFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
+
+namespace {
+
+constexpr const char* kMetricsFile = "/usr/share/wine/fonts/sserife.fon";
+
+struct LibraryDeleter {
+    void operator()(FT_Library Library) const { FT_Done_FreeType(Library); }
+};
+using LibraryHolder = std::unique_ptr<FT_LibraryRec_, LibraryDeleter>;
+
+struct FaceDeleter {
+    void operator()(FT_Face Face) const { FT_Done_Face(Face); }
+};
+using FaceHolder = std::unique_ptr<FT_FaceRec_, FaceDeleter>;
+
+struct KnownStrike {
+    int character_height;
+    Strike strike;
+};
+
+// The cells of the strikes the drawn file has, in pixels.
+std::vector<int> CellsDrawn(FT_Library Library)
+{
+    std::vector<int> cells;
+    FT_Face face = nullptr;
+    if (FT_New_Face(Library, kBitmapFaceFile, 0, &face) != 0) return cells;
+    FaceHolder holder(face);
+    for (FT_Int size = 0; size < face->num_fixed_sizes; ++size) {
+        cells.push_back(static_cast<int>((face->available_sizes[size].y_ppem + 32) >> 6));
+    }
+    return cells;
+}
+
+// The sizes both files have. Each size of the Windows font file is a face
+// of its own with its header.
+std::vector<KnownStrike> ReadStrikes()
+{
+    std::vector<KnownStrike> strikes;
+    FT_Library opened = nullptr;
+    if (FT_Init_FreeType(&opened) != 0) return strikes;
+    LibraryHolder library(opened);
+    const std::vector<int> cells = CellsDrawn(library.get());
+    FT_Long faces = 1;
+    for (FT_Long index = 0; index < faces; ++index) {
+        FT_Face face = nullptr;
+        if (FT_New_Face(library.get(), kMetricsFile, index, &face) != 0) break;
+        FaceHolder holder(face);
+        faces = face->num_faces;
+        FT_WinFNT_HeaderRec header{};
+        if (FT_Get_WinFNT_Header(face, &header) != 0) continue;
+        const int cell = header.pixel_height;
+        if (std::find(cells.begin(), cells.end(), cell) == cells.end()) continue;
+        if (header.ascent > cell || header.internal_leading >= cell) continue;
+        KnownStrike known{};
+        known.character_height = cell - header.internal_leading;
+        known.strike.cell = cell;
+        known.strike.ascent = header.ascent;
+        known.strike.descent = cell - header.ascent;
+        known.strike.average_width = header.avg_width;
+        strikes.push_back(known);
+    }
+    return strikes;
+}
+
+}  // namespace
+
+bool FindStrike(int Height, Strike& Found)
+{
+    static const std::vector<KnownStrike> strikes = ReadStrikes();
+    for (const KnownStrike& known : strikes) {
+        if ((Height < 0 && Height == -known.character_height) || (Height > 0 && Height == known.strike.cell)) {
+            Found = known.strike;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace vcl::fltk

@@ -1,0 +1,26 @@
+// The bitmap "MS Sans Serif" at the sizes it was drawn for.
+#ifndef VCL_BACKEND_FLTK_BITMAP_FACE_FLTK_H
+#define VCL_BACKEND_FLTK_BITMAP_FACE_FLTK_H
+
+namespace vcl::fltk {
+
+// The file that draws the bitmap face, to be added to fontconfig.
+extern const char* const kBitmapFaceFile;
+
+// One size of the bitmap face, with the metrics the platform reports for
+// it. Drawn by asking fontconfig for the family at pixel size cell.
+struct Strike {
+    int cell = 0;
+    int ascent = 0;
+    int descent = 0;
+    int average_width = 0;
+};
+
+// The strike for a font Height as the library gives it (negative: the
+// character height; positive: the cell's); false when the face has no
+// strike of that height or its files are missing.
+bool FindStrike(int Height, Strike& Found);
+
+}  // namespace vcl::fltk
+
+#endif
