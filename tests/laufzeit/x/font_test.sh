@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Letters as the platform draws them: the marks above capitals inside
 # Label8, bold strokes about a pixel wider than the same text drawn regular,
-# autosized labels about as wide as designed, with the stand-in face and
-# without it.
+# autosized labels as wide as designed with the bitmap face of fonts-wine,
+# and about as wide without its faces.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -78,7 +78,7 @@ check_bold() {
 }
 check_bold "" 2
 
-# Without the stand-in face (hidden by an empty folder in a mount
+# Without the faces of fonts-wine (hidden by an empty folder in a mount
 # namespace of its own), the texts keep their widths all the same.
 if unshare -m --propagation private true 2>/dev/null; then
   mkdir "$work/empty"
@@ -91,8 +91,8 @@ if unshare -m --propagation private true 2>/dev/null; then
   done
   check_bold "-fallback" 20
 elif under_ci; then
-  fail "no mount namespace to hide the stand-in face in"
+  fail "no mount namespace to hide the faces of fonts-wine in"
 else
-  echo "skipped without the stand-in face: no mount namespace" >&2
+  echo "skipped without the faces of fonts-wine: no mount namespace" >&2
 fi
 echo "ok"
