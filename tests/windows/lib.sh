@@ -99,3 +99,42 @@ in_locale() {
 show() {
   od -An -c "$1" | sed 's/^/    /'
 }
+
+# install_fonts: the fonts a Windows installation keeps in its Fonts folder,
+# from Wine, into $WINEPREFIX. "MS Sans Serif" is Wine's bitmap font of that
+# name in the sizes of a 96-dpi screen (sserife.fon), as on Windows 2000/XP,
+# where the system makes it bold by drawing it twice, a pixel apart. Its
+# 24-point size, the big red line's, is drawn from Tahoma
+# (ms_sans_serif_24pt.sh). Left out: the other screens' and code pages'
+# sizes, the same font as TrueType bitmaps, and Tahoma's bold, whose
+# outlines are not bold.
+install_fonts() {
+  local fonts=$WINEPREFIX/drive_c/windows/Fonts
+  find /usr/share/wine/fonts -maxdepth 1 -type f ! -name 'sse*' ! -name ms_sans_serif.ttf ! -name tahomabd.ttf \
+    -exec cp {} "$fonts/" \;
+  bitmap_ms_sans_serif
+}
+
+# bitmap_ms_sans_serif: "MS Sans Serif" in its bitmap sizes for 96 dpi; the
+# added size is listed by name, as a setup program installs a font.
+bitmap_ms_sans_serif() {
+  local fonts=$WINEPREFIX/drive_c/windows/Fonts big=$WINEPREFIX/sserif24.fon
+  [ -s "$big" ] || bash "$(dirname "${BASH_SOURCE[0]}")/ms_sans_serif_24pt.sh" "$big" ||
+    fail "no 24-point MS Sans Serif for the test prefix"
+  cp /usr/share/wine/fonts/sserife.fon "$big" "$fonts/"
+  wine reg add "$FONT_LIST" /v 'MS Sans Serif 24' /d sserif24.fon /f >/dev/null 2>&1
+  wine reg delete "$FONT_SUBSTITUTES" /v 'MS Sans Serif' /f >/dev/null 2>&1 || true
+}
+
+# scalable_ms_sans_serif: on a screen of other than 96 dpi the bitmap sizes
+# fit no height the form is scaled to, and Wine then draws the name with a
+# face of other widths; the name goes to Tahoma, scalable, as in the Linux
+# build. Read when Wine starts.
+scalable_ms_sans_serif() {
+  local fonts=$WINEPREFIX/drive_c/windows/Fonts
+  rm -f "$fonts/sserife.fon" "$fonts/sserif24.fon"
+  wine reg delete "$FONT_LIST" /v 'MS Sans Serif 24' /f >/dev/null 2>&1
+  wine reg add "$FONT_SUBSTITUTES" /v 'MS Sans Serif' /d Tahoma /f >/dev/null 2>&1
+}
+FONT_LIST='HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts'
+FONT_SUBSTITUTES='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'

@@ -194,3 +194,69 @@ keep_window() {
   import -window root -crop "$((w + left + right))x$((h + top + bottom))+$((cx - left))+$((cy - top))" +repage \
     "$SCREENSHOT_DIR/$1.png"
 }
+
+# close_by_enter: Enter presses OK; the program ends with code 0.
+close_by_enter() {
+  xdotool key Return
+  finish
+  [ "$CODE" = 0 ] || fail "Enter: exit code $CODE"
+}
+
+# expect_designed_width NAME FILE WIDTH: FILE, a screenshot of an autosized
+# label from its left edge, holds text as wide as designed: inside WIDTH and
+# short of it by no more than its first and last letters' side bearings.
+expect_designed_width() {
+  local w x
+  read -r w _ x _ < <(dark_box "$2")
+  echo "$1: $w wide at $x, designed $3"
+  [ $((x + w)) -le "$3" ] && [ "$w" -ge $(($3 - 4)) ] || fail "$1: $w pixels wide at $x, designed $3"
+}
+
+# expect_marks_in_label8: the marks above capitals are drawn inside Label8
+# (16 pixels, font -13): they reach above the same capitals without marks.
+expect_marks_in_label8() {
+  local dir plain_top marks_top marks_height
+  dir=$(mktemp -d)
+  start "AOUEA"
+  shot_red "$dir/plain.png" 24 168 497 16
+  close_by_enter
+  start "ÄÖÜÉÅ"
+  shot_red "$dir/marks.png" 24 168 497 16
+  close_by_enter
+  read -r _ _ _ plain_top < <(red_box "$dir/plain.png")
+  read -r _ marks_height _ marks_top < <(red_box "$dir/marks.png")
+  rm -rf "$dir"
+  [ "$marks_height" -gt 0 ] || fail "no text in Label8"
+  [ $((plain_top - marks_top)) -ge 2 ] ||
+    fail "marks above capitals cut: capitals from row $plain_top, with marks from row $marks_top"
+}
+
+# expect_label8_breaks_and_tabs: a line break starts a new line, below
+# Label8's one line and so cut off: the same as the first line alone. A tab
+# moves on to the next tab stop, drawing nothing: the same letters as
+# without it, farther apart.
+expect_label8_breaks_and_tabs() {
+  local dir text diff close_w tab_w
+  dir=$(mktemp -d)
+  start "Hallo"
+  shot_red "$dir/line.png" 24 168 497 16
+  close_by_enter
+  for text in $'Hallo\nWelt' $'Hallo\r\nWelt'; do
+    start "$text"
+    shot_red "$dir/lines.png" 24 168 497 16
+    close_by_enter
+    diff=$(compare -metric AE "$dir/line.png" "$dir/lines.png" null: 2>&1) || true
+    [ "$diff" = 0 ] || fail "a line break shown in Label8 ($diff pixels differ from the first line alone)"
+  done
+  start "HH"
+  shot_red "$dir/close.png" 24 168 497 16
+  close_by_enter
+  start $'H\tH'
+  shot_red "$dir/tab.png" 24 168 497 16
+  close_by_enter
+  read -r close_w _ < <(red_box "$dir/close.png")
+  read -r tab_w _ < <(red_box "$dir/tab.png")
+  [ "$(red_count "$dir/tab.png")" = "$(red_count "$dir/close.png")" ] && [ "$tab_w" -ge $((close_w + 20)) ] ||
+    fail "tab not expanded: $(red_count "$dir/tab.png") red pixels over $tab_w, without it $(red_count "$dir/close.png") over $close_w"
+  rm -rf "$dir"
+}
