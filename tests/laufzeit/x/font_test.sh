@@ -78,6 +78,21 @@ check_bold() {
 }
 check_bold "" 2
 
+# A user's fontconfig setup that sends "MS Sans Serif" to another face: the
+# bitmap face's metrics are not applied to that face (its texts would run
+# out of the window); the stand-in for the other sizes draws them.
+mkdir -p "$work/home/.config/fontconfig"
+cat >"$work/home/.config/fontconfig/fonts.conf" <<'EOF'
+<?xml version="1.0"?>
+<fontconfig>
+  <match target="pattern">
+    <test name="family"><string>MS Sans Serif</string></test>
+    <edit name="family" mode="assign" binding="strong"><string>DejaVu Serif</string></edit>
+  </match>
+</fontconfig>
+EOF
+HOME=$work/home check_bold "-aliased" 20
+
 # Without the faces of fonts-wine (hidden by an empty folder in a mount
 # namespace of its own), the texts keep their widths all the same.
 if unshare -m --propagation private true 2>/dev/null; then

@@ -1,9 +1,11 @@
 #include "backend/fltk/bitmap_face_fltk.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_WINFONTS_H
@@ -15,6 +17,7 @@ namespace vcl::fltk {
 // which carries the metrics the platform reports for each size but maps no
 // Unicode character (fontconfig finds none in it), and as a TrueType file
 // holding the same bitmaps under a Unicode map, which is drawn.
+const char* const kBitmapFamily = "MS Sans Serif";
 const char* const kBitmapFaceFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
 
 namespace {
@@ -30,6 +33,11 @@ struct FaceDeleter {
     void operator()(FT_Face Face) const { FT_Done_Face(Face); }
 };
 using FaceHolder = std::unique_ptr<FT_FaceRec_, FaceDeleter>;
+
+struct PatternDeleter {
+    void operator()(FcPattern* Pattern) const { FcPatternDestroy(Pattern); }
+};
+using PatternHolder = std::unique_ptr<FcPattern, PatternDeleter>;
 
 struct KnownStrike {
     int character_height;
@@ -47,6 +55,24 @@ std::vector<int> CellsDrawn(FT_Library Library)
         cells.push_back(static_cast<int>((face->available_sizes[size].y_ppem + 32) >> 6));
     }
     return cells;
+}
+
+// Whether fontconfig draws the family at Cell pixels from the file: a setup
+// that sends the family to another face would draw that face with these
+// metrics, and cut its texts.
+bool DrawnFromFile(int Cell)
+{
+    PatternHolder pattern(FcPatternCreate());
+    if (!pattern) return false;
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(kBitmapFamily));
+    FcPatternAddDouble(pattern.get(), FC_PIXEL_SIZE, Cell);
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    PatternHolder match(FcFontMatch(nullptr, pattern.get(), &result));
+    FcChar8* file = nullptr;
+    return match && FcPatternGetString(match.get(), FC_FILE, 0, &file) == FcResultMatch &&
+           std::strcmp(reinterpret_cast<const char*>(file), kBitmapFaceFile) == 0;
 }
 
 // The sizes both files have. Each size of the Windows font file is a face
@@ -67,7 +93,7 @@ std::vector<KnownStrike> ReadStrikes()
         FT_WinFNT_HeaderRec header{};
         if (FT_Get_WinFNT_Header(face, &header) != 0) continue;
         const int cell = header.pixel_height;
-        if (std::find(cells.begin(), cells.end(), cell) == cells.end()) continue;
+        if (std::find(cells.begin(), cells.end(), cell) == cells.end() || !DrawnFromFile(cell)) continue;
         if (header.ascent > cell || header.internal_leading >= cell) continue;
         KnownStrike known{};
         known.character_height = cell - header.internal_leading;

@@ -4,7 +4,8 @@
 
 namespace vcl::fltk {
 
-// The file that draws the bitmap face, to be added to fontconfig.
+// The family, and the file that draws it, to be added to fontconfig.
+extern const char* const kBitmapFamily;
 extern const char* const kBitmapFaceFile;
 
 // One size of the bitmap face, with the metrics the platform reports for
@@ -18,7 +19,8 @@ struct Strike {
 
 // The strike for a font Height as the library gives it (negative: the
 // character height; positive: the cell's); false when the face has no
-// strike of that height or its files are missing.
+// strike of that height, its files are missing or fontconfig would draw
+// another face for it. Asked once the file is added to fontconfig.
 bool FindStrike(int Height, Strike& Found);
 
 }  // namespace vcl::fltk

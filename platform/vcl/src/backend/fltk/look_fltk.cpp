@@ -101,7 +101,6 @@ Fl_Font FlFace(const std::string& Name)
 // face; the metric face draws slanted text.
 bool SelectStrike(const std::string& Family, const TFont& Font, Pen& Pen)
 {
-    constexpr const char* kBitmapFamily = "MS Sans Serif";
     Strike strike;
     if (!SameText(Family, kBitmapFamily) || Font.Style.count(fsItalic) > 0) return false;
     if (!FindStrike(Font.Height == 0 ? TFont().Height : Font.Height, strike)) return false;
