@@ -24,19 +24,8 @@ ground_box() {
     sed 's/[x+]/ /g' | awk '{ print $1, $2, $3 - 1, $4 - 1 }'
 }
 
-# The marks above capitals are drawn inside Label8 (16 pixels, font -13):
-# they reach above the capitals without marks, and are not cut.
-start "AOUEA"
-shot_red "$work/plain.png" 24 168 497 16
-close
-start "ÄÖÜÉÅ"
-shot_red "$work/marks.png" 24 168 497 16
-close
-read -r _ _ _ plain_top < <(red_box "$work/plain.png")
-read -r _ marks_height _ marks_top < <(red_box "$work/marks.png")
-[ "$marks_height" -gt 0 ] || fail "no text in Label8"
-[ "$marks_top" -ge 0 ] && [ $((plain_top - marks_top)) -ge 2 ] ||
-  fail "marks above capitals cut: capitals from row $plain_top, with marks from row $marks_top"
+# The marks above capitals are drawn inside Label8, not cut.
+expect_marks_in_label8
 
 # Each bold text of the notice against the same text drawn regular by the
 # sample form, at the same place: strokes about a pixel wider.
