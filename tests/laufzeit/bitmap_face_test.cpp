@@ -1,0 +1,44 @@
+// The bitmap "MS Sans Serif" of fonts-wine at the sizes it was made for,
+// with the metrics the platform reports for them; other heights are left to
+// the stand-in face.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "backend/fltk/bitmap_face_fltk.h"
+#include "backend/fltk/look_fltk.h"
+
+namespace {
+
+TEST(BitmapFace, StrikesCarryThePlatformsMetrics)
+{
+    vcl::fltk::AddHostFonts();
+    struct Case {
+        int height;
+        bool found;
+        vcl::fltk::Strike strike;
+    };
+    const Case kCases[] = {
+        {-11, true, {13, 11, 2, 5}},  // 8 points
+        {-13, true, {16, 13, 3, 7}},  // 10 points
+        {-16, true, {20, 16, 4, 8}},  // 12 points
+        {13, true, {13, 11, 2, 5}},   // asked by its cell
+        {20, true, {20, 16, 4, 8}},
+        {-12, false, {}},
+        {-32, false, {}},
+        {11, false, {}},
+        {0, false, {}},
+        {INT_MIN, false, {}},
+    };
+    for (const Case& c : kCases) {
+        vcl::fltk::Strike strike;
+        ASSERT_EQ(vcl::fltk::FindStrike(c.height, strike), c.found) << "height " << c.height;
+        if (!c.found) continue;
+        EXPECT_EQ(strike.cell, c.strike.cell) << "height " << c.height;
+        EXPECT_EQ(strike.ascent, c.strike.ascent) << "height " << c.height;
+        EXPECT_EQ(strike.descent, c.strike.descent) << "height " << c.height;
+        EXPECT_EQ(strike.average_width, c.strike.average_width) << "height " << c.height;
+    }
+}
+
+}  // namespace
