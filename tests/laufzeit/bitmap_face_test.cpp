@@ -1,6 +1,6 @@
 // The bitmap "MS Sans Serif" of fonts-wine at the sizes it was made for,
-// with the metrics the platform reports for them; other heights are left to
-// the stand-in face.
+// with the metrics the platform reports for them, and the characters it
+// draws; other heights and characters are left to the stand-in face.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -39,6 +39,26 @@ TEST(BitmapFace, StrikesCarryThePlatformsMetrics)
         EXPECT_EQ(strike.descent, c.strike.descent) << "height " << c.height;
         EXPECT_EQ(strike.average_width, c.strike.average_width) << "height " << c.height;
     }
+}
+
+// A text with a character the face lacks is drawn by the stand-in whole:
+// letters, not boxes, where the stand-in has them.
+TEST(BitmapFace, HasTheCharactersOfWesternText)
+{
+    vcl::fltk::AddHostFonts();
+    struct Case {
+        const char* text;
+        bool has;
+    };
+    const Case kCases[] = {
+        {"", true},
+        {"Stationsdokumentation", true},
+        {"\xc3\x84\xc3\x96\xc3\x9c\xc3\x89\xc3\x85 \xe2\x82\xac", true},  // ÄÖÜÉÅ €
+        {"Zeile\r\nund\tTab", true},
+        {"Test \xd8\xa7", false},            // Arabic alef
+        {"\xe6\x97\xa5\xe6\x9c\xac", false},  // 日本
+    };
+    for (const Case& c : kCases) EXPECT_EQ(vcl::fltk::HasCharacters(c.text), c.has) << c.text;
 }
 
 }  // namespace

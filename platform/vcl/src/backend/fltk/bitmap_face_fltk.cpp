@@ -5,10 +5,13 @@
 #include <memory>
 #include <vector>
 
+#include <FL/fl_utf8.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_WINFONTS_H
+// After FreeType and fontconfig, which it takes for granted.
+#include <fontconfig/fcfreetype.h>
 
 namespace vcl::fltk {
 
@@ -39,13 +42,24 @@ struct PatternDeleter {
 };
 using PatternHolder = std::unique_ptr<FcPattern, PatternDeleter>;
 
+struct CharSetDeleter {
+    void operator()(FcCharSet* Set) const { FcCharSetDestroy(Set); }
+};
+using CharSetHolder = std::unique_ptr<FcCharSet, CharSetDeleter>;
+
 struct KnownStrike {
     int character_height;
     Strike strike;
 };
 
-// The cells of the strikes the drawn file has, in pixels.
-std::vector<int> CellsDrawn(FT_Library Library)
+struct BitmapFace {
+    std::vector<KnownStrike> strikes;
+    CharSetHolder characters;
+};
+
+// What the drawn file has: the cells of its strikes, in pixels, and its
+// characters.
+std::vector<int> ReadDrawnFile(FT_Library Library, CharSetHolder& Characters)
 {
     std::vector<int> cells;
     FT_Face face = nullptr;
@@ -54,6 +68,7 @@ std::vector<int> CellsDrawn(FT_Library Library)
     for (FT_Int size = 0; size < face->num_fixed_sizes; ++size) {
         cells.push_back(static_cast<int>((face->available_sizes[size].y_ppem + 32) >> 6));
     }
+    Characters.reset(FcFreeTypeCharSet(face, nullptr));
     return cells;
 }
 
@@ -77,13 +92,13 @@ bool DrawnFromFile(int Cell)
 
 // The sizes both files have. Each size of the Windows font file is a face
 // of its own with its header.
-std::vector<KnownStrike> ReadStrikes()
+BitmapFace Read()
 {
-    std::vector<KnownStrike> strikes;
+    BitmapFace bitmap;
     FT_Library opened = nullptr;
-    if (FT_Init_FreeType(&opened) != 0) return strikes;
+    if (FT_Init_FreeType(&opened) != 0) return bitmap;
     LibraryHolder library(opened);
-    const std::vector<int> cells = CellsDrawn(library.get());
+    const std::vector<int> cells = ReadDrawnFile(library.get(), bitmap.characters);
     FT_Long faces = 1;
     for (FT_Long index = 0; index < faces; ++index) {
         FT_Face face = nullptr;
@@ -101,23 +116,43 @@ std::vector<KnownStrike> ReadStrikes()
         known.strike.ascent = header.ascent;
         known.strike.descent = cell - header.ascent;
         known.strike.average_width = header.avg_width;
-        strikes.push_back(known);
+        bitmap.strikes.push_back(known);
     }
-    return strikes;
+    return bitmap;
+}
+
+const BitmapFace& Face()
+{
+    static const BitmapFace face = Read();
+    return face;
 }
 
 }  // namespace
 
 bool FindStrike(int Height, Strike& Found)
 {
-    static const std::vector<KnownStrike> strikes = ReadStrikes();
-    for (const KnownStrike& known : strikes) {
+    for (const KnownStrike& known : Face().strikes) {
         if ((Height < 0 && Height == -known.character_height) || (Height > 0 && Height == known.strike.cell)) {
             Found = known.strike;
             return true;
         }
     }
     return false;
+}
+
+bool HasCharacters(const String& Text)
+{
+    const FcCharSet* characters = Face().characters.get();
+    if (characters == nullptr) return false;
+    const char* end = Text.data() + Text.size();
+    for (const char* c = Text.data(); c < end;) {
+        int size = 0;
+        const unsigned character = fl_utf8decode(c, end, &size);
+        // Line breaks and tabs move the pen; they are not drawn.
+        if (character >= 0x20 && FcCharSetHasChar(characters, character) == FcFalse) return false;
+        c += std::max(size, 1);
+    }
+    return true;
 }
 
 }  // namespace vcl::fltk

@@ -2,6 +2,8 @@
 #ifndef VCL_BACKEND_FLTK_BITMAP_FACE_FLTK_H
 #define VCL_BACKEND_FLTK_BITMAP_FACE_FLTK_H
 
+#include <vcl/system.h>
+
 namespace vcl::fltk {
 
 // The family, and the file that draws it, to be added to fontconfig.
@@ -22,6 +24,9 @@ struct Strike {
 // strike of that height, its files are missing or fontconfig would draw
 // another face for it. Asked once the file is added to fontconfig.
 bool FindStrike(int Height, Strike& Found);
+
+// Whether the bitmap face has every character of Text that is drawn.
+bool HasCharacters(const String& Text);
 
 }  // namespace vcl::fltk
 

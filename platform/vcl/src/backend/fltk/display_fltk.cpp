@@ -59,7 +59,7 @@ int ScreenPixelsPerInch()
 
 TextSize MeasureText(const TFont& Font, const String& Text)
 {
-    const fltk::Pen pen = fltk::SelectFont(Font);
+    const fltk::Pen pen = fltk::SelectFont(Font, Text);
     TextSize size;
     double width = 0;
     const std::vector<fltk::Line> lines = fltk::SplitLines(Text);

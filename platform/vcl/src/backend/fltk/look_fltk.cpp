@@ -98,12 +98,13 @@ Fl_Font FlFace(const std::string& Name)
 
 // The bitmap "MS Sans Serif" at the sizes it has, as the platform draws it:
 // its own bitmaps and widths, bold overstruck by a pixel. It has no slanted
-// face; the metric face draws slanted text.
-bool SelectStrike(const std::string& Family, const TFont& Font, Pen& Pen)
+// face, and fewer characters than the metric face: slanted text, and text
+// with a character it lacks, is drawn whole by the metric face.
+bool SelectStrike(const std::string& Family, const TFont& Font, const String& Text, Pen& Pen)
 {
     Strike strike;
     if (!SameText(Family, kBitmapFamily) || Font.Style.count(fsItalic) > 0) return false;
-    if (!FindStrike(Font.Height == 0 ? TFont().Height : Font.Height, strike)) return false;
+    if (!FindStrike(Font.Height == 0 ? TFont().Height : Font.Height, strike) || !HasCharacters(Text)) return false;
     Pen.ascent = strike.ascent;
     Pen.descent = strike.descent;
     Pen.average_width = strike.average_width;
@@ -123,11 +124,11 @@ void AddHostFonts()
     FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(kBitmapFaceFile));
 }
 
-Pen SelectFont(const TFont& Font)
+Pen SelectFont(const TFont& Font, const String& Text)
 {
     std::string family = PlainFamily(Font.Name) ? Font.Name : TFont().Name;
     Pen pen;
-    if (SelectStrike(family, Font, pen)) return pen;
+    if (SelectStrike(family, Font, Text, pen)) return pen;
     bool overstrike = false;
     std::string wanted;
     double wanted_width = 0;

@@ -26,8 +26,8 @@ struct Pen {
     int Height() const { return ascent + descent; }
 };
 
-// Selects Font for the next fl_draw and fl_width.
-Pen SelectFont(const TFont& Font);
+// Selects Font for the next fl_draw and fl_width of Text.
+Pen SelectFont(const TFont& Font, const String& Text);
 
 // The advance of Text .. End in the selected font.
 double TextWidth(const Pen& Pen, const char* Text, const char* End);

@@ -76,7 +76,7 @@ void LabelWidget::draw()
     fl_push_clip(x(), y(), w(), h());
     fl_rectf(x(), y(), w(), h(), ToFlColor(label_.Color));
     // Text starts at the top, as the platform's labels place it.
-    const Pen pen = SelectFont(label_.Font);
+    const Pen pen = SelectFont(label_.Font, label_.Caption);
     DrawLines(pen, label_.Font, label_.Caption, label_.Alignment, x(), y(), w(), y() + h());
     fl_pop_clip();
 }
@@ -109,7 +109,7 @@ void ButtonWidget::draw()
 {
     draw_box(value() ? down_box() : box(), color());
     int shift = value() ? 1 : 0;
-    const Pen pen = SelectFont(button_.Font);
+    const Pen pen = SelectFont(button_.Font, button_.Caption);
     const int top = y() + shift + (h() - pen.Height()) / 2;
     DrawLines(pen, button_.Font, button_.Caption, taCenter, x() + shift, top, w(), y() + h());
     if (Fl::focus() == this) draw_focus();
