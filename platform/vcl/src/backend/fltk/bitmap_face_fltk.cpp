@@ -15,11 +15,12 @@
 
 namespace vcl::fltk {
 
-// Debian's fonts-wine holds Wine's free "MS Sans Serif", drawn after the
-// system's bitmap font and with its widths, twice: as a Windows font file,
-// which carries the metrics the platform reports for each size but maps no
-// Unicode character (fontconfig finds none in it), and as a TrueType file
-// holding the same bitmaps under a Unicode map, which is drawn.
+// Debian's fonts-wine holds Wine's free "MS Sans Serif", the free stand-in
+// for the system's bitmap font with its sizes and widths, twice: as a
+// Windows font file, which carries the metrics the platform reports for
+// each size but maps no Unicode character (fontconfig finds none in it),
+// and as a TrueType file holding the same bitmaps under a Unicode map,
+// which is drawn.
 const char* const kBitmapFamily = "MS Sans Serif";
 const char* const kBitmapFaceFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
 

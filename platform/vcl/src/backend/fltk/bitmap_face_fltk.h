@@ -22,7 +22,7 @@ struct Strike {
 // The strike for a font Height as the library gives it (negative: the
 // character height; positive: the cell's); false when the face has no
 // strike of that height, its files are missing or fontconfig would draw
-// another face for it. Asked once the file is added to fontconfig.
+// another face for it. Read once, so asked only after AddHostFonts.
 bool FindStrike(int Height, Strike& Found);
 
 // Whether the bitmap face has every character of Text that is drawn.
