@@ -82,15 +82,21 @@ shot_dark "$work/regular1.png" 24 200 510 20
 shot_dark "$work/regular2.png" 24 232 510 13
 shot_dark "$work/regular3.png" 24 248 510 13
 shot_dark "$work/regular_ok.png" 24 280 30 18
+shot_dark "$work/ground1.png" 0 8 537 20
+shot_dark "$work/ground2.png" 0 40 537 13
+shot_dark "$work/ground3.png" 0 64 537 13
 wmctrl -i -c "$WIN"
 finish
 for name in 1 2 3; do
   expect_bolder "Label$name" "$work/label$name.png" "$work/regular$name.png"
 done
 expect_bolder Button1 "$work/ok.png" "$work/regular_ok.png"
-expect_designed_width Label1 "$work/label1.png" 488
-expect_designed_width Label2 "$work/label2.png" 416
-expect_designed_width Label3 "$work/label3.png" 486
+# The sample form's bold labels on their grey ground show the widths they
+# take. Wine leaves out the overhang that Windows adds to a bold text's
+# extent, a pixel.
+expect_designed_width Label1 "$work/ground1.png" 488 2
+expect_designed_width Label2 "$work/ground2.png" 416 2
+expect_designed_width Label3 "$work/ground3.png" 486 2
 
 # Every letter whole: the marks above capitals inside Label8.
 expect_marks_in_label8
@@ -100,7 +106,8 @@ expect_label8_breaks_and_tabs
 
 # Other screens: with Wine's LogPixels at 120 and 192 the form is scaled
 # from its 96 pixels per inch as it is read, as on Linux: the client area,
-# the red line centred in its scaled bounds, OK at its scaled place.
+# the labels in place, the red line centred and cut in its scaled bounds,
+# OK at its scaled place.
 scale() { echo $((($1 * dpi * 2 + 96) / 192)); }
 scalable_ms_sans_serif
 for dpi in 120 192; do
@@ -131,6 +138,10 @@ for dpi in 120 192; do
   click $((($(scale 248) + $(scale 305)) / 2)) $((($(scale 272) + $(scale 305)) / 2))
   finish
   [ "$CODE" = 0 ] || fail "$dpi dpi: OK by mouse: exit code $CODE"
+  # Too wide: cut at both scaled edges of Label8, nothing beside them.
+  start "$(head -c 300 /dev/zero | tr '\0' M)"
+  expect_cut_in "$l8x" "$l8y" $(($(scale 521) - l8x)) $(($(scale 184) - l8y))
+  close_by_enter
 done
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
 bitmap_ms_sans_serif

@@ -49,13 +49,7 @@ for dpi in 96 120 192; do
 
   # Too wide: cut at both scaled edges, nothing beside them.
   start "$(head -c 300 /dev/zero | tr '\0' M)"
-  shot_red "$work/long.png" "$l8x" "$l8y" "$l8w" "$l8h"
-  expect_cut "$work/long.png"
-  shot "$work/beside.png" $((l8x - 10)) "$l8y" 10 "$l8h"
-  shot "$work/after.png" $((l8x + l8w)) "$l8y" 10 "$l8h"
-  for part in beside after; do
-    [ "$(red_count "$work/$part.png")" = 0 ] || fail "$dpi dpi: red text outside Label8 ($part)"
-  done
+  expect_cut_in "$l8x" "$l8y" "$l8w" "$l8h"
   kill "$PID"
   wait "$PID" 2>/dev/null || true
 done

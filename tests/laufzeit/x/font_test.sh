@@ -17,13 +17,6 @@ close() {
   wait "$PID" 2>/dev/null || true
 }
 
-# ground_box FILE: "W H X Y" of the pixels not white: a label's grey ground
-# with its text.
-ground_box() {
-  convert "$1" -colorspace gray -threshold 90% -negate -bordercolor black -border 1 -format '%@' info: |
-    sed 's/[x+]/ /g' | awk '{ print $1, $2, $3 - 1, $4 - 1 }'
-}
-
 # The marks above capitals are drawn inside Label8, not cut.
 expect_marks_in_label8
 
@@ -57,10 +50,7 @@ check_bold() {
   # notice's texts stay whole in its window.
   local w x
   for name in 1 2 3; do
-    read -r w _ x _ < <(ground_box "$work/ground$name$suffix.png")
-    echo "label$name$suffix: $w wide at $x, designed ${designed[$name]}"
-    [ "$x" = 24 ] && [ $((w - designed[$name])) -le "$slack" ] && [ $((designed[$name] - w)) -le "$slack" ] ||
-      fail "label$name$suffix: $w pixels wide at $x, designed ${designed[$name]} at 24"
+    expect_designed_width "label$name$suffix" "$work/ground$name$suffix.png" "${designed[$name]}" "$slack"
     read -r w _ x _ < <(dark_box "$work/label$name$suffix.png")
     [ $((24 + x + w)) -le 537 ] || fail "label$name$suffix: text cut at the window's edge"
   done

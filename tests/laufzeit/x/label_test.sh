@@ -73,27 +73,7 @@ close
 diff=$(compare -metric AE "$work/utf8.png" "$work/latin1.png" null: 2>&1) || true
 [ "$diff" = 0 ] || fail "Latin-1 bytes or a second argument changed Label8 ($diff pixels)"
 
-# A line break starts a new line, below Label8's one line and so cut off:
-# the same as the first line alone. A tab moves on to the next tab stop,
-# drawing nothing: the same letters as without it, farther apart.
-start "Hallo"
-label8 "$work/line.png"
-close
-for text in $'Hallo\nWelt' $'Hallo\r\nWelt'; do
-  start "$text"
-  label8 "$work/lines.png"
-  close
-  diff=$(compare -metric AE "$work/line.png" "$work/lines.png" null: 2>&1) || true
-  [ "$diff" = 0 ] || fail "a line break shown in Label8 ($diff pixels differ from the first line alone)"
-done
-start "HH"
-label8 "$work/close.png"
-close
-start $'H\tH'
-label8 "$work/tab.png"
-close
-read -r close_w _ < <(red_box "$work/close.png")
-read -r tab_w _ < <(red_box "$work/tab.png")
-[ "$(red_count "$work/tab.png")" = "$(red_count "$work/close.png")" ] && [ "$tab_w" -ge $((close_w + 20)) ] ||
-  fail "tab not expanded: $(red_count "$work/tab.png") red pixels over $tab_w, without it $(red_count "$work/close.png") over $close_w"
+# A line break starts a line that Label8 cuts off; a tab moves on to the
+# next tab stop.
+expect_label8_breaks_and_tabs
 echo "ok"

@@ -202,14 +202,22 @@ close_by_enter() {
   [ "$CODE" = 0 ] || fail "Enter: exit code $CODE"
 }
 
-# expect_designed_width NAME FILE WIDTH: FILE, a screenshot of an autosized
-# label from its left edge, holds text as wide as designed: inside WIDTH and
-# short of it by no more than its first and last letters' side bearings.
+# ground_box FILE: "W H X Y" of the pixels not white: a label's grey ground
+# with its text.
+ground_box() {
+  convert "$1" -colorspace gray -threshold 90% -negate -bordercolor black -border 1 -format '%@' info: |
+    sed 's/[x+]/ /g' | awk '{ print $1, $2, $3 - 1, $4 - 1 }'
+}
+
+# expect_designed_width NAME FILE WIDTH SLACK: FILE, a row of the sample
+# form from the client area's left edge, shows an autosized label on its
+# grey ground at 24, WIDTH pixels wide within SLACK.
 expect_designed_width() {
   local w x
-  read -r w _ x _ < <(dark_box "$2")
+  read -r w _ x _ < <(ground_box "$2")
   echo "$1: $w wide at $x, designed $3"
-  [ $((x + w)) -le "$3" ] && [ "$w" -ge $(($3 - 4)) ] || fail "$1: $w pixels wide at $x, designed $3"
+  [ "$x" = 24 ] && [ $(($3 - w)) -le "$4" ] && [ $((w - $3)) -le "$4" ] ||
+    fail "$1: $w pixels wide at $x, designed $3 at 24"
 }
 
 # expect_marks_in_label8: the marks above capitals are drawn inside Label8
@@ -258,5 +266,21 @@ expect_label8_breaks_and_tabs() {
   read -r tab_w _ < <(red_box "$dir/tab.png")
   [ "$(red_count "$dir/tab.png")" = "$(red_count "$dir/close.png")" ] && [ "$tab_w" -ge $((close_w + 20)) ] ||
     fail "tab not expanded: $(red_count "$dir/tab.png") red pixels over $tab_w, without it $(red_count "$dir/close.png") over $close_w"
+  rm -rf "$dir"
+}
+
+# expect_cut_in X Y W H: the started window shows a text too wide for
+# Label8, whose bounds on this screen are given: red up to both edges, and
+# nothing beside them.
+expect_cut_in() {
+  local dir part
+  dir=$(mktemp -d)
+  shot_red "$dir/long.png" "$@"
+  expect_cut "$dir/long.png"
+  shot "$dir/beside.png" $(($1 - 10)) "$2" 10 "$4"
+  shot "$dir/after.png" $(($1 + $3)) "$2" 10 "$4"
+  for part in beside after; do
+    [ "$(red_count "$dir/$part.png")" = 0 ] || fail "red text outside Label8 ($part)"
+  done
   rm -rf "$dir"
 }
