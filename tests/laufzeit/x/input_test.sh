@@ -16,13 +16,13 @@ credit="Laufzeit 1.0 (2006) von EDV, Kreiskliniken Talbrunn, Lindenweg 4, 35791 
 # Label8 and Esc first; the click on the big red line after them shows, once
 # its credit is in the title, that both have been handled.
 start "Hallo"
-shot_red "$work/before.png" 24 168 497 16
+shot_label8 "$work/before.png"
 click 272 175   # Label8
 xdotool key Escape
 click 200 145   # the big red line
 wait_for_title "$credit"
 running "Label8 or Esc"
-shot "$work/after.png" 24 168 497 16
+shot "$work/after.png" $(label8)
 diff=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1) || true
 [ "$diff" = 0 ] || fail "Label8 click changed Label8 ($diff pixels)"
 xdotool key Return

@@ -9,8 +9,6 @@ use_display "$1"
 trap 'kill "${PID:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 work=$(mktemp -d)
 
-# Label8 is 497 x 16 at 24,168 of the client area.
-label8() { shot_red "$1" 24 168 497 16; }
 close() {
   xdotool key Return
   finish
@@ -19,7 +17,7 @@ close() {
 
 # A short text: centred, and the logo beside it is drawn.
 start "Hallo Welt"
-label8 "$work/short.png"
+shot_label8 "$work/short.png"
 expect_centred "$work/short.png" 2
 expect_logo
 close
@@ -27,20 +25,15 @@ close
 # Too wide: red up to both edges, nothing beside the label or below it.
 long="Dieser Text ist viel zu lang für die rote Zeile und wird an beiden Seiten abgeschnitten, nicht umgebrochen"
 start "$long"
-label8 "$work/long.png"
-expect_cut "$work/long.png"
-shot "$work/beside.png" 14 168 10 16
-shot "$work/after.png" 521 168 10 16
+expect_cut_in_label8
 shot "$work/below.png" 24 184 497 16
-for part in beside after below; do
-  [ "$(red_count "$work/$part.png")" = 0 ] || fail "red text outside Label8 ($part)"
-done
+[ "$(red_count "$work/below.png")" = 0 ] || fail "red text below Label8"
 close
 
 # The longest argument Linux hands a program (128 KiB less its NUL; one of
 # 1 MB cannot be passed at all): drawn like any text that is too wide.
 start "$(head -c 131071 /dev/zero | tr '\0' M)"
-label8 "$work/longest.png"
+shot_label8 "$work/longest.png"
 expect_cut "$work/longest.png"
 close
 
@@ -48,7 +41,7 @@ close
 # stays in the centre of the label, so both ends are cut.
 pad=$(printf '%*s' 90 '')
 start "${pad}MMMM${pad}"
-label8 "$work/middle.png"
+shot_label8 "$work/middle.png"
 read -r w _ x _ < <(red_box "$work/middle.png")
 [ "$w" -gt 10 ] || fail "middle of the text not shown"
 centre=$((x + w / 2))
@@ -57,17 +50,17 @@ close
 
 # No argument: Label8 stays empty.
 start
-label8 "$work/empty.png"
+shot_label8 "$work/empty.png"
 [ "$(red_count "$work/empty.png")" = 0 ] || fail "Label8 not empty without argument"
 close
 
 # UTF-8 as typed; the same words in Latin-1 bytes (not valid UTF-8) read as
 # Windows-1252 and look the same; a second argument changes nothing.
 start "Grüße aus Talbrunn"
-label8 "$work/utf8.png"
+shot_label8 "$work/utf8.png"
 close
 start "$(printf 'Gr\374\337e aus Talbrunn')" "zweites Argument"
-label8 "$work/latin1.png"
+shot_label8 "$work/latin1.png"
 close
 [ "$(red_count "$work/utf8.png")" -gt 50 ] || fail "UTF-8 argument not shown"
 diff=$(compare -metric AE "$work/utf8.png" "$work/latin1.png" null: 2>&1) || true

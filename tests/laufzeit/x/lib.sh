@@ -82,6 +82,24 @@ wait_for_title() {
   fail "title: $(title), not $1"
 }
 
+# scale N [DPI]: N pixels of the 96-dpi design on a screen of DPI (default
+# 96), rounded as the class library's MulDiv rounds: halves away from zero.
+scale() { echo $((($1 * ${2:-96} * 2 + 96) / 192)); }
+
+# label8 [DPI]: "X Y W H" of Label8 on a screen of DPI: designed 497 x 16
+# at 24,168 of the client area, its edges scaled.
+label8() {
+  local x y
+  x=$(scale 24 "${1:-96}") y=$(scale 168 "${1:-96}")
+  echo "$x $y $(($(scale 521 "${1:-96}") - x)) $(($(scale 184 "${1:-96}") - y))"
+}
+
+# shot_label8 FILE [DPI]: shot_red of Label8.
+shot_label8() {
+  # shellcheck disable=SC2046
+  shot_red "$1" $(label8 "${2:-96}")
+}
+
 # shot FILE X Y W H: a screenshot of a rectangle of the client area.
 shot() {
   local file=$1 x=$2 y=$3 w=$4 h=$5 ox oy
@@ -226,10 +244,10 @@ expect_marks_in_label8() {
   local dir plain_top marks_top marks_height
   dir=$(mktemp -d)
   start "AOUEA"
-  shot_red "$dir/plain.png" 24 168 497 16
+  shot_label8 "$dir/plain.png"
   close_by_enter
   start "ÄÖÜÉÅ"
-  shot_red "$dir/marks.png" 24 168 497 16
+  shot_label8 "$dir/marks.png"
   close_by_enter
   read -r _ _ _ plain_top < <(red_box "$dir/plain.png")
   read -r _ marks_height _ marks_top < <(red_box "$dir/marks.png")
@@ -247,20 +265,20 @@ expect_label8_breaks_and_tabs() {
   local dir text diff close_w tab_w
   dir=$(mktemp -d)
   start "Hallo"
-  shot_red "$dir/line.png" 24 168 497 16
+  shot_label8 "$dir/line.png"
   close_by_enter
   for text in $'Hallo\nWelt' $'Hallo\r\nWelt'; do
     start "$text"
-    shot_red "$dir/lines.png" 24 168 497 16
+    shot_label8 "$dir/lines.png"
     close_by_enter
     diff=$(compare -metric AE "$dir/line.png" "$dir/lines.png" null: 2>&1) || true
     [ "$diff" = 0 ] || fail "a line break shown in Label8 ($diff pixels differ from the first line alone)"
   done
   start "HH"
-  shot_red "$dir/close.png" 24 168 497 16
+  shot_label8 "$dir/close.png"
   close_by_enter
   start $'H\tH'
-  shot_red "$dir/tab.png" 24 168 497 16
+  shot_label8 "$dir/tab.png"
   close_by_enter
   read -r close_w _ < <(red_box "$dir/close.png")
   read -r tab_w _ < <(red_box "$dir/tab.png")
@@ -269,18 +287,62 @@ expect_label8_breaks_and_tabs() {
   rm -rf "$dir"
 }
 
-# expect_cut_in X Y W H: the started window shows a text too wide for
-# Label8, whose bounds on this screen are given: red up to both edges, and
-# nothing beside them.
-expect_cut_in() {
-  local dir part
+# expect_cut_in_label8 [DPI]: the started window shows a text too wide for
+# Label8 on a screen of DPI: red up to both edges, and nothing beside them.
+expect_cut_in_label8() {
+  local dir part x y w h
+  read -r x y w h < <(label8 "${1:-96}")
   dir=$(mktemp -d)
-  shot_red "$dir/long.png" "$@"
+  shot_label8 "$dir/long.png" "${1:-96}"
   expect_cut "$dir/long.png"
-  shot "$dir/beside.png" $(($1 - 10)) "$2" 10 "$4"
-  shot "$dir/after.png" $(($1 + $3)) "$2" 10 "$4"
+  shot "$dir/beside.png" $((x - 10)) "$y" 10 "$h"
+  shot "$dir/after.png" $((x + w)) "$y" 10 "$h"
   for part in beside after; do
     [ "$(red_count "$dir/$part.png")" = 0 ] || fail "red text outside Label8 ($part)"
   done
   rm -rf "$dir"
+}
+
+# close_window: the window manager's close; the program ends with code 0.
+close_window() {
+  wmctrl -i -c "$WIN"
+  finish
+  [ "$CODE" = 0 ] || fail "close request: exit code $CODE"
+}
+
+# expect_bold_texts DIR SLACK: each bold text of the notice ($LAUFZEIT)
+# against the same text drawn regular by the sample form ($MUSTER) at the
+# same size and place: strokes about a pixel wider. The sample form's bold
+# labels on their grey ground show the widths autosized labels take: as
+# designed, within SLACK pixels. The notice's texts stay whole in its
+# window.
+expect_bold_texts() {
+  local dir=$1 slack=$2 name w x
+  local -A designed=([Label1]=488 [Label2]=416 [Label3]=486)
+  local -A row=([Label1]="200 20" [Label2]="232 13" [Label3]="248 13")
+  local -A ground=([Label1]="8 20" [Label2]="40 13" [Label3]="64 13")
+  start "Hallo"
+  for name in Label1 Label2 Label3; do
+    # shellcheck disable=SC2086
+    shot_dark "$dir/bold-$name.png" 24 ${row[$name]%% *} 510 ${row[$name]#* }
+  done
+  shot_dark "$dir/bold-Button1.png" 262 280 30 18
+  close_window
+  PROGRAM=$MUSTER TITLE=Muster start
+  for name in Label1 Label2 Label3; do
+    # shellcheck disable=SC2086
+    shot_dark "$dir/regular-$name.png" 24 ${row[$name]%% *} 510 ${row[$name]#* }
+    # shellcheck disable=SC2086
+    shot_dark "$dir/ground-$name.png" 0 ${ground[$name]%% *} 537 ${ground[$name]#* }
+  done
+  shot_dark "$dir/regular-Button1.png" 24 280 30 18
+  close_window
+  for name in Label1 Label2 Label3 Button1; do
+    expect_bolder "$name" "$dir/bold-$name.png" "$dir/regular-$name.png"
+  done
+  for name in Label1 Label2 Label3; do
+    expect_designed_width "$name" "$dir/ground-$name.png" "${designed[$name]}" "$slack"
+    read -r w _ x _ < <(dark_box "$dir/bold-$name.png")
+    [ $((24 + x + w)) -le 537 ] || fail "$name: text cut at the window's edge"
+  done
 }

@@ -12,7 +12,7 @@ start_xvfb
 "$LAUFZEIT" "Ohne Fenstermanager" &
 PID=$!
 WIN=$(timeout 10 xdotool search --sync --onlyvisible --name '^Laufzeit$' | head -n 1) || fail "no window"
-shot_red "$work/label8.png" 24 168 497 16
+shot_label8 "$work/label8.png"
 [ "$(red_count "$work/label8.png")" -gt 50 ] || fail "Label8 empty without a window manager"
 
 # The pointer's window has the keyboard here.

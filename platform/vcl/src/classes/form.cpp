@@ -1,5 +1,6 @@
 #include <vcl/forms.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include <vcl/resources.h>
@@ -78,7 +79,12 @@ void TForm::ChangeScale(int M, int D)
 
 void TForm::ScaleToScreen()
 {
-    const int screen = vcl::backend::ScreenPixelsPerInch();
+    // The platform offers no resolution below 96 dpi (its smallest setting,
+    // "100 %") nor above 480 ("500 %"); a screen set outside is taken as
+    // the nearest of these.
+    constexpr int kFewest = 96;
+    constexpr int kMost = 480;
+    const int screen = std::clamp(vcl::backend::ScreenPixelsPerInch(), kFewest, kMost);
     if (!Scaled || PixelsPerInch <= 0 || screen <= 0 || screen == PixelsPerInch) return;
     ChangeScale(screen, PixelsPerInch);
     PixelsPerInch = screen;

@@ -50,8 +50,13 @@ int ScreenPixelsPerInch()
     XrmValue value{};
     int pixels = kDefault;
     if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr) {
-        const double dpi = std::strtod(value.addr, nullptr);
-        if (dpi >= 24 && dpi <= 960) pixels = static_cast<int>(std::lround(dpi));
+        char* end = nullptr;
+        const double dpi = std::strtod(value.addr, &end);
+        // The class layer keeps the form within the resolutions the
+        // platform offers; only a value that is no number is left out.
+        if (end != value.addr && std::isfinite(dpi)) {
+            pixels = static_cast<int>(std::lround(std::clamp(dpi, 0.0, 100000.0)));
+        }
     }
     XrmDestroyDatabase(database);
     return pixels;
