@@ -239,10 +239,15 @@ DWORD EvtReader::WriteAnsi(std::uint32_t number, std::vector<unsigned char>* out
       Load32(record + kRecordNumber) != number || Load32(record + position.length - 4) != position.length) {
     return ERROR_EVENTLOG_FILE_CORRUPT;
   }
-  const std::size_t room = ConvertedSizeLimit(record, position.length);
+  return WriteAnsiRecord(record, position.length, out, at, length) ? ERROR_SUCCESS : ERROR_EVENTLOG_FILE_CORRUPT;
+}
+
+bool WriteAnsiRecord(const unsigned char* record, std::uint32_t length, std::vector<unsigned char>* out,
+                     std::size_t at, std::uint32_t* written) {
+  const std::size_t room = ConvertedSizeLimit(record, length);
   if (out->size() - at < room) out->resize(at + room);
   AnsiWriter writer{out->data() + at, out->data() + at};
-  if (!ConvertRecord(record, position.length, &writer)) return ERROR_EVENTLOG_FILE_CORRUPT;
-  *length = writer.Offset();
-  return ERROR_SUCCESS;
+  if (!ConvertRecord(record, length, &writer)) return false;
+  *written = writer.Offset();
+  return true;
 }

@@ -14,6 +14,14 @@
 #include "log_bytes.h"
 #include "record_source.h"
 
+// Writes the record (in the Unicode layout of the log and of the service's
+// read call, `length` bytes that end with the length again) in the ANSI
+// layout into *out from offset `at` on, making out larger when it needs
+// more room, and sets *written to its size. False when a string or an
+// offset does not lie inside the record.
+bool WriteAnsiRecord(const unsigned char* record, std::uint32_t length, std::vector<unsigned char>* out,
+                     std::size_t at, std::uint32_t* written);
+
 class EvtReader : public RecordSource {
  public:
   explicit EvtReader(std::unique_ptr<LogBytes> bytes) : bytes_(std::move(bytes)) {}

@@ -1,6 +1,6 @@
 // The event log interface over the logs this host can offer: its own
-// "System" log, and the saved logs of other computers, .evt and (through
-// libevtx) .evtx.
+// "System" log, the saved logs of other computers, .evt and (through
+// libevtx) .evtx, and else the other computer's own log over the network.
 #include <memory>
 #include <new>
 
@@ -10,6 +10,7 @@
 #include "evt_reader.h"
 #include "evtx_log_posix.h"
 #include "local_log_posix.h"
+#include "remote_log_posix.h"
 #include "saved_logs.h"
 
 namespace {
@@ -42,7 +43,7 @@ DWORD OpenSystemLog(const std::string& computer, std::unique_ptr<RecordSource>* 
   if (IsThisComputer(computer)) return OpenLocalLog(log);
   // A computer that was upgraded keeps its later boots in the newer format.
   const std::string path = FindSavedLog(computer, {".evtx", ".evt"});
-  if (path.empty()) return RPC_S_SERVER_UNAVAILABLE;
+  if (path.empty()) return OpenRemoteLog(computer, log);
   if (HasExtension(path, ".evtx")) return OpenXmlLog(path, log);
   return OpenEvtLog(path, log);
 }

@@ -29,6 +29,8 @@ constexpr SystemText kSystemTexts[] = {
     {ERROR_INVALID_PARAMETER, "The parameter is incorrect.\n", "Falscher Parameter.\n"},
     {ERROR_INSUFFICIENT_BUFFER, "The data area passed to a system call is too small.\n",
      "Der an einen Systemaufruf \xFC" "bergebene Datenbereich ist zu klein.\n"},  // ü
+    {ERROR_MOD_NOT_FOUND, "The specified module could not be found.\n",
+     "Das angegebene Modul wurde nicht gefunden.\n"},
     {ERROR_INVALID_NAME, "The filename, directory name, or volume label syntax is incorrect.\n",
      "Die Syntax f\xFCr den Dateinamen, Verzeichnisnamen oder die "
      "Datentr\xE4gerbezeichnung ist falsch.\n"},  // ü ä
@@ -36,6 +38,8 @@ constexpr SystemText kSystemTexts[] = {
      "The system cannot find message text for message number 0x%1 in the message file for %2.\n",
      "Der Meldungstext f\xFCr die Meldungsnummer 0x%1 wurde nicht in der Meldungsdatei "
      "f\xFCr %2 gefunden.\n"},  // ü ü
+    {ERROR_LOGON_FAILURE, "Logon failure: unknown user name or bad password.\n",
+     "Anmeldung fehlgeschlagen: unbekannter Benutzername oder falsches Kennwort.\n"},
     {ERROR_EVENTLOG_FILE_CORRUPT, "The event log file is corrupted.\n",
      "Die Ereignisprotokolldatei ist besch\xE4" "digt.\n"},  // ä
     {RPC_S_SERVER_UNAVAILABLE, "The RPC server is unavailable.\n",

@@ -1,0 +1,112 @@
+#include "elf_calls.h"
+
+#include "evt_format.h"
+
+namespace elf {
+
+namespace {
+
+constexpr std::uint32_t kNullPointer = 0;
+constexpr std::uint32_t kStringPointer = 0x00020000;  // any nonzero referent of a unique pointer
+
+void Put32(Bytes* out, std::uint32_t value) {
+  const std::size_t at = out->size();
+  out->resize(at + 4);
+  evt::Store32(out->data() + at, value);
+}
+
+void Put16(Bytes* out, std::uint16_t value) {
+  const std::size_t at = out->size();
+  out->resize(at + 2);
+  evt::Store16(out->data() + at, value);
+}
+
+void PadTo4(Bytes* out) { out->resize(evt::RoundUp4(static_cast<std::uint32_t>(out->size()))); }
+
+// A counted string: its length and room in bytes (no terminating NUL), a
+// pointer, and then the characters the pointer refers to.
+void PutCountedString(Bytes* out, const std::string& text) {
+  const auto bytes = static_cast<std::uint16_t>(2 * text.size());
+  Put16(out, bytes);
+  Put16(out, bytes);
+  Put32(out, text.empty() ? kNullPointer : kStringPointer);
+  if (text.empty()) return;
+  Put32(out, static_cast<std::uint32_t>(text.size()));  // room in characters
+  Put32(out, 0);                                        // first character sent
+  Put32(out, static_cast<std::uint32_t>(text.size()));  // characters sent
+  for (char c : text) Put16(out, static_cast<unsigned char>(c));
+  PadTo4(out);
+}
+
+}  // namespace
+
+Bytes OpenRequest(const std::string& name) {
+  Bytes out;
+  Put32(&out, kNullPointer);  // the server's name, which the server ignores
+  PutCountedString(&out, name);
+  PutCountedString(&out, "");
+  Put32(&out, 1);
+  Put32(&out, 1);
+  return out;
+}
+
+Bytes HandleRequest(const LogHandle& handle) { return Bytes(handle.begin(), handle.end()); }
+
+Bytes ReadRequest(const LogHandle& handle, std::uint32_t flags, std::uint32_t number, std::uint32_t size) {
+  Bytes out = HandleRequest(handle);
+  Put32(&out, flags);
+  Put32(&out, number);
+  Put32(&out, size);
+  return out;
+}
+
+bool ParseHandleReply(const Bytes& reply, LogHandle* handle, std::uint32_t* status) {
+  if (reply.size() != handle->size() + 4) return false;
+  std::copy(reply.begin(), reply.begin() + static_cast<long>(handle->size()), handle->begin());
+  *status = evt::Load32(reply.data() + handle->size());
+  return true;
+}
+
+bool ParseNumberReply(const Bytes& reply, std::uint32_t* value, std::uint32_t* status) {
+  if (reply.size() != 8) return false;
+  *value = evt::Load32(reply.data());
+  *status = evt::Load32(reply.data() + 4);
+  return true;
+}
+
+// The buffer comes as its size and its bytes, padded to a word; the number
+// of bytes read, the number needed and the status follow.
+bool ParseReadReply(const Bytes& reply, std::uint32_t asked, ReadReply* read) {
+  if (reply.size() < 4) return false;
+  const std::uint32_t buffer = evt::Load32(reply.data());
+  if (buffer > asked || reply.size() != 4 + static_cast<std::size_t>(evt::RoundUp4(buffer)) + 12) return false;
+  const unsigned char* tail = reply.data() + reply.size() - 12;
+  read->offset = 4;
+  read->length = evt::Load32(tail);
+  read->needed = evt::Load32(tail + 4);
+  read->status = evt::Load32(tail + 8);
+  return read->length <= buffer;
+}
+
+DWORD ErrorOfStatus(std::uint32_t status) {
+  static const struct {
+    std::uint32_t status;
+    DWORD error;
+  } kErrors[] = {
+      {0x00000000, ERROR_SUCCESS},
+      {0xC000000D, ERROR_INVALID_PARAMETER},
+      {kStatusEndOfFile, ERROR_HANDLE_EOF},
+      {0xC0000022, ERROR_ACCESS_DENIED},
+      {kStatusBufferTooSmall, ERROR_INSUFFICIENT_BUFFER},
+      {0xC0000034, ERROR_FILE_NOT_FOUND},  // no object of that name
+      {0xC000006D, ERROR_LOGON_FAILURE},
+  };
+  for (const auto& known : kErrors) {
+    if (known.status == status) return known.error;
+  }
+  // Whatever else the connection fails with (refused, reset, timed out,
+  // no route) leaves the service out of reach.
+  return RPC_S_SERVER_UNAVAILABLE;
+}
+
+}  // namespace elf

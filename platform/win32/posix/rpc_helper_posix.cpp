@@ -1,0 +1,151 @@
+#include "rpc_helper_posix.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "elf_calls.h"
+#include "rpc_channel.h"
+
+extern char** environ;
+
+namespace {
+
+// Looking the name up, connecting, logging on and binding to the service:
+// a server that answers at all does it in well under a second.
+constexpr std::int64_t kConnectLimitMs = 5000;
+// One call's reply, up to half a megabyte of records.
+constexpr std::int64_t kCallLimitMs = 10000;
+// How long a closed program may take to leave before it is killed.
+constexpr std::int64_t kExitLimitMs = 2000;
+
+std::int64_t NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// eventlog-rpc in the running program's own folder, never from a search
+// path: the program that holds the user's credentials is the one built
+// with this one.
+std::string ProgramPath() {
+  char self[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return {};
+  const std::string path(self, static_cast<std::size_t>(length));
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1) + RPC_CHANNEL_PROGRAM;
+}
+
+}  // namespace
+
+RpcHelper::~RpcHelper() { Stop(); }
+
+void RpcHelper::Stop() {
+  if (channel_ >= 0) close(channel_);
+  channel_ = -1;
+  if (program_ <= 0) return;
+  const std::int64_t deadline = NowMs() + kExitLimitMs;
+  while (waitpid(program_, nullptr, WNOHANG) == 0) {
+    if (NowMs() >= deadline) {
+      kill(program_, SIGKILL);
+      waitpid(program_, nullptr, 0);
+      break;
+    }
+    const timespec pause{0, 10 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+  program_ = -1;
+}
+
+DWORD RpcHelper::Connect(const std::string& computer) {
+  const std::string program = ProgramPath();
+  if (program.empty() || access(program.c_str(), X_OK) != 0) return ERROR_MOD_NOT_FOUND;
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return ERROR_NOT_ENOUGH_MEMORY;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  char* const arguments[] = {const_cast<char*>(RPC_CHANNEL_PROGRAM), const_cast<char*>(computer.c_str()), nullptr};
+  pid_t started = -1;
+  const int spawned = posix_spawn(&started, program.c_str(), &actions, nullptr, arguments, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(ends[1]);
+  channel_ = ends[0];
+  if (spawned != 0) {
+    Stop();
+    return spawned == ENOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_MOD_NOT_FOUND;
+  }
+  program_ = started;
+  std::vector<unsigned char> none;
+  return Answer(NowMs() + kConnectLimitMs, &none);
+}
+
+DWORD RpcHelper::Call(std::uint32_t number, const std::vector<unsigned char>& request,
+                      std::vector<unsigned char>* reply) {
+  if (channel_ < 0) return RPC_S_SERVER_UNAVAILABLE;
+  std::vector<unsigned char> message(8);
+  const std::uint32_t head[2] = {number, static_cast<std::uint32_t>(request.size())};
+  std::memcpy(message.data(), head, sizeof head);
+  message.insert(message.end(), request.begin(), request.end());
+  // The request is small and the program reads every one before it
+  // answers, so the socket's buffer takes it at once.
+  if (send(channel_, message.data(), message.size(), MSG_NOSIGNAL | MSG_DONTWAIT) !=
+      static_cast<ssize_t>(message.size())) {
+    Stop();
+    return RPC_S_SERVER_UNAVAILABLE;
+  }
+  return Answer(NowMs() + kCallLimitMs, reply);
+}
+
+DWORD RpcHelper::Answer(std::int64_t deadline, std::vector<unsigned char>* bytes) {
+  std::uint32_t head[3] = {};
+  if (!Receive(head, sizeof head, deadline) || head[2] > RPC_CHANNEL_MAX_REPLY) {
+    if (program_ > 0) kill(program_, SIGKILL);
+    Stop();
+    return RPC_S_SERVER_UNAVAILABLE;
+  }
+  bytes->resize(head[2]);
+  if (!Receive(bytes->data(), bytes->size(), deadline)) {
+    if (program_ > 0) kill(program_, SIGKILL);
+    Stop();
+    return RPC_S_SERVER_UNAVAILABLE;
+  }
+  DWORD error = ERROR_SUCCESS;
+  switch (head[0]) {
+    case kRpcChannelDone: break;
+    case kRpcChannelNtStatus: error = elf::ErrorOfStatus(head[1]); break;
+    case kRpcChannelNoLibrary: error = ERROR_MOD_NOT_FOUND; break;
+    case kRpcChannelNoMemory: error = ERROR_NOT_ENOUGH_MEMORY; break;
+    default: error = RPC_S_SERVER_UNAVAILABLE; break;
+  }
+  if (error != ERROR_SUCCESS) Stop();
+  return error;
+}
+
+bool RpcHelper::Receive(void* bytes, std::size_t count, std::int64_t deadline) {
+  auto* at = static_cast<unsigned char*>(bytes);
+  while (count > 0) {
+    const std::int64_t left = deadline - NowMs();
+    if (left <= 0) return false;
+    pollfd ready{channel_, POLLIN, 0};
+    const int polled = poll(&ready, 1, static_cast<int>(left));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) return false;
+    const ssize_t got = recv(channel_, at, count, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    at += got;
+    count -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
