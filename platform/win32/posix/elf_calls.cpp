@@ -79,7 +79,8 @@ bool ParseNumberReply(const Bytes& reply, std::uint32_t* value, std::uint32_t* s
 bool ParseReadReply(const Bytes& reply, std::uint32_t asked, ReadReply* read) {
   if (reply.size() < 4) return false;
   const std::uint32_t buffer = evt::Load32(reply.data());
-  if (buffer > asked || reply.size() != 4 + static_cast<std::size_t>(evt::RoundUp4(buffer)) + 12) return false;
+  const std::uint64_t padded = (static_cast<std::uint64_t>(buffer) + 3) & ~std::uint64_t{3};
+  if (buffer > asked || reply.size() != 4 + padded + 12) return false;
   const unsigned char* tail = reply.data() + reply.size() - 12;
   read->offset = 4;
   read->length = evt::Load32(tail);

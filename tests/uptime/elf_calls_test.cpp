@@ -1,0 +1,122 @@
+// The event log service's requests as they go on the wire, and the checks
+// that keep a reply whose sizes do not add up from being read.
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "elf_calls.h"
+
+namespace {
+
+using elf::Bytes;
+
+void Append32(Bytes* out, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) out->push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+TEST(ElfCalls, RequestsInTheServicesLayout) {
+  const Bytes open = {
+      0, 0, 0, 0,                                         // no server name
+      12, 0, 12, 0, 0, 0, 2, 0,                           // "System": 12 bytes, room 12, a pointer
+      6, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0,                 // 6 characters from the first
+      'S', 0, 'y', 0, 's', 0, 't', 0, 'e', 0, 'm', 0,     //
+      0, 0, 0, 0, 0, 0, 0, 0,                             // an empty registry name, no pointer
+      1, 0, 0, 0, 1, 0, 0, 0,                             // version 1.1
+  };
+  EXPECT_EQ(elf::OpenRequest("System"), open);
+
+  elf::LogHandle handle;
+  for (unsigned i = 0; i < handle.size(); ++i) handle[i] = static_cast<unsigned char>(i + 1);
+  Bytes read(handle.begin(), handle.end());
+  Append32(&read, EVENTLOG_SEEK_READ | EVENTLOG_BACKWARDS_READ);
+  Append32(&read, 4000000000u);
+  Append32(&read, 0x10000);
+  EXPECT_EQ(elf::ReadRequest(handle, EVENTLOG_SEEK_READ | EVENTLOG_BACKWARDS_READ, 4000000000u, 0x10000), read);
+  EXPECT_EQ(elf::HandleRequest(handle), Bytes(handle.begin(), handle.end()));
+}
+
+// A read's reply: the buffer's size, its bytes padded to a word, then what
+// was read, what was needed and the status.
+Bytes ReadReply(std::uint32_t buffer, std::uint32_t padded, std::uint32_t read, std::uint32_t status) {
+  Bytes reply;
+  Append32(&reply, buffer);
+  reply.resize(reply.size() + padded, 0xAB);
+  Append32(&reply, read);
+  Append32(&reply, 77);
+  Append32(&reply, status);
+  return reply;
+}
+
+TEST(ElfCalls, AReadReplyIsUsedOnlyWhenItsSizesAddUp) {
+  const struct {
+    const char* what;
+    Bytes reply;
+    bool usable;
+  } cases[] = {
+      {"a full buffer", ReadReply(64, 64, 64, 0), true},
+      {"part of it read", ReadReply(64, 64, 10, 0), true},
+      {"an odd size, padded", ReadReply(6, 8, 6, 0), true},
+      {"a buffer too small", ReadReply(64, 64, 0, elf::kStatusBufferTooSmall), true},
+      {"more read than the buffer holds", ReadReply(64, 64, 65, 0), false},
+      {"a buffer larger than asked", ReadReply(65, 68, 64, 0), false},
+      {"the padding missing", ReadReply(6, 6, 6, 0), false},
+      {"bytes beyond the status", [] { Bytes b = ReadReply(8, 8, 8, 0); b.push_back(0); return b; }(), false},
+      {"cut before the status", [] { Bytes b = ReadReply(8, 8, 8, 0); b.pop_back(); return b; }(), false},
+      {"nothing", Bytes(), false},
+  };
+  for (const auto& c : cases) {
+    elf::ReadReply read;
+    EXPECT_EQ(elf::ParseReadReply(c.reply, 64, &read), c.usable) << c.what;
+  }
+  elf::ReadReply read;
+  EXPECT_FALSE(elf::ParseReadReply(ReadReply(0xFFFFFFFF, 0, 0, 0), 0xFFFFFFFF, &read));  // no wrap to 0
+  ASSERT_TRUE(elf::ParseReadReply(ReadReply(6, 8, 6, 0xC0000023), 64, &read));
+  EXPECT_EQ(read.offset, 4u);
+  EXPECT_EQ(read.length, 6u);
+  EXPECT_EQ(read.needed, 77u);
+  EXPECT_EQ(read.status, 0xC0000023u);
+}
+
+TEST(ElfCalls, HandleAndNumberRepliesHaveOneSize) {
+  elf::LogHandle handle{};
+  std::uint32_t status = 1;
+  Bytes reply(20, 0x5A);
+  Append32(&reply, 0xC0000022);
+  ASSERT_TRUE(elf::ParseHandleReply(reply, &handle, &status));
+  EXPECT_EQ(handle[19], 0x5A);
+  EXPECT_EQ(status, 0xC0000022u);
+  reply.push_back(0);
+  EXPECT_FALSE(elf::ParseHandleReply(reply, &handle, &status));
+  reply.resize(23);
+  EXPECT_FALSE(elf::ParseHandleReply(reply, &handle, &status));
+
+  std::uint32_t value = 0;
+  Bytes number;
+  Append32(&number, 3000);
+  Append32(&number, 0);
+  ASSERT_TRUE(elf::ParseNumberReply(number, &value, &status));
+  EXPECT_EQ(value, 3000u);
+  EXPECT_EQ(status, 0u);
+  number.pop_back();
+  EXPECT_FALSE(elf::ParseNumberReply(number, &value, &status));
+}
+
+TEST(ElfCalls, StatusesBecomeTheSystemsErrors) {
+  const struct {
+    std::uint32_t status;
+    DWORD error;
+  } cases[] = {
+      {0x00000000, ERROR_SUCCESS},
+      {0xC0000022, ERROR_ACCESS_DENIED},
+      {0xC000006D, ERROR_LOGON_FAILURE},
+      {0xC0000011, ERROR_HANDLE_EOF},
+      {0xC0000023, ERROR_INSUFFICIENT_BUFFER},
+      {0xC0000236, RPC_S_SERVER_UNAVAILABLE},  // connection refused
+      {0xC00000B5, RPC_S_SERVER_UNAVAILABLE},  // timed out
+  };
+  for (const auto& c : cases) EXPECT_EQ(elf::ErrorOfStatus(c.status), c.error) << std::hex << c.status;
+}
+
+}  // namespace
