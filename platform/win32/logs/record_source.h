@@ -23,7 +23,8 @@ class RecordSource {
   // Writes record `number`, which the log holds, in the ANSI layout into
   // *out from offset `at` on, making out larger when it needs more room
   // (its size is room, not content), and sets *length to the record's
-  // size. Returns ERROR_SUCCESS or ERROR_EVENTLOG_FILE_CORRUPT.
+  // size. Returns ERROR_SUCCESS or ERROR_EVENTLOG_FILE_CORRUPT (or, for a
+  // log read over the network, the error its connection failed with).
   virtual DWORD WriteAnsi(std::uint32_t number, std::vector<unsigned char>* out, std::size_t at,
                           std::uint32_t* length) = 0;
 
