@@ -109,13 +109,13 @@ DWORD RpcHelper::Call(std::uint32_t number, const std::vector<unsigned char>& re
 
 DWORD RpcHelper::Answer(std::int64_t deadline, std::vector<unsigned char>* bytes) {
   std::uint32_t head[3] = {};
-  if (!Receive(head, sizeof head, deadline) || head[2] > RPC_CHANNEL_MAX_REPLY) {
-    if (program_ > 0) kill(program_, SIGKILL);
-    Stop();
-    return RPC_S_SERVER_UNAVAILABLE;
+  bool answered = Receive(head, sizeof head, deadline) && head[2] <= RPC_CHANNEL_MAX_REPLY;
+  if (answered) {
+    bytes->resize(head[2]);
+    answered = Receive(bytes->data(), bytes->size(), deadline);
   }
-  bytes->resize(head[2]);
-  if (!Receive(bytes->data(), bytes->size(), deadline)) {
+  if (!answered) {
+    // Still waiting for the server, or gone: either way it is given up.
     if (program_ > 0) kill(program_, SIGKILL);
     Stop();
     return RPC_S_SERVER_UNAVAILABLE;
