@@ -9,73 +9,29 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../support/checks.sh"
 bin=$(cd "$1" && pwd)
 
-need_tools smbd eventlogadm pdbedit unshare ip python3 ldconfig mount
-if [ -z "${REMOTE_LOG_TEST_NAMESPACE:-}" ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "a network namespace of its own needs root" >&2
-    under_ci && exit 1
-    exit 77
-  fi
-  exec env REMOTE_LOG_TEST_NAMESPACE=1 unshare --net --mount -- bash "$0" "$@"
-fi
+# shellcheck source=../support/samba_server.sh
+. "$here/../support/samba_server.sh"
 
-ip link set lo up
-ip addr add 127.0.0.2/8 dev lo
+need_tools smbd eventlogadm pdbedit unshare ip python3 ldconfig mount
+enter_own_network "$0" "$@"
 work=$(mktemp -d)
-server=""
 silent=""
-# Each process stopped by its own id: smbd then signals its process group,
-# which setsid made its own.
-stop() {
-  if [ -n "$1" ]; then
-    kill "$1" 2>/dev/null || true
-    wait "$1" 2>/dev/null || true
-  fi
-}
+# The silent server is stopped by its own id too.
 cleanup() {
-  stop "$server"
-  stop "$silent"
+  samba_stop
+  if [ -n "$silent" ]; then
+    kill "$silent" 2>/dev/null || true
+    wait "$silent" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-mkdir -p "$work"/{private,lock,state,cache,pid,ncalrpc,log}
-cat >"$work/smb.conf" <<EOF
-[global]
-  netbios name = LOGHOST
-  workgroup = TESTGROUP
-  server role = standalone server
-  interfaces = 127.0.0.2
-  bind interfaces only = yes
-  smb ports = 445
-  disable netbios = yes
-  private dir = $work/private
-  binddns dir = $work/private
-  lock directory = $work/lock
-  state directory = $work/state
-  cache directory = $work/cache
-  pid directory = $work/pid
-  ncalrpc dir = $work/ncalrpc
-  log file = $work/log/%m.log
-  passdb backend = tdbsam:$work/private/passdb.tdb
-  load printers = no
-  printcap name = /dev/null
-  eventlog list = System
-EOF
-# root is the only account a run may count on.
-printf 'right-password\nright-password\n' | pdbedit -s "$work/smb.conf" -a -u root -t >/dev/null
+samba_configure right-password
 
 # The runs' clock stands still a minute from now; the records are dated
 # from it (Samba drops records older than a week when it opens a log).
 now=$(($(date +%s) + 60))
 fixed=$(date -u -d "@$now" '+%Y-%m-%d %H:%M:%S')
-# record TIME EVENT-ID SOURCE: one record as eventlogadm reads it.
-record() {
-  printf 'LEN: 0\nRS1: 1699505740\nRCN: 0\nTMG: %s\nTMW: %s\nEID: %s\nETP: INFO\nECT: 0\nRS2: 0\nCRN: 0\nUSL: 0\nSRC: %s\nSRN: loghost\nSTR: record\nDAT:\n\n' \
-    "$1" "$1" "$2" "$3"
-}
-write_log() { eventlogadm -s "$work/smb.conf" -o write System >/dev/null; }
-
 FAKETIME_LIBRARY=$(find /usr/lib -name libfaketime.so.1 -path '*faketime*' | head -n 1)
 [ -n "$FAKETIME_LIBRARY" ] || fail "libfaketime.so.1 not found"
 
@@ -104,12 +60,11 @@ check() {
 
 # A log with no boot record yet.
 {
-  record $((now - 300000)) 6005 EventLog
-  record $((now - 200000)) 7036 "Service Control Manager"
-} | write_log
+  samba_record $((now - 300000)) 6005 EventLog
+  samba_record $((now - 200000)) 7036 "Service Control Manager"
+} | samba_write
 
-setsid smbd --foreground --no-process-group -s "$work/smb.conf" >"$work/log/smbd.out" 2>&1 &
-server=$!
+samba_start
 # The first connection also starts the server's RPC daemons: wait for it.
 deadline=$((SECONDS + 60))
 while run /s 127.0.0.2; grep -q "RPC server" "$work/out"; do
@@ -124,10 +79,10 @@ check "a log without a boot record" \
 # Two boots, the newer one followed by 1500 records: more than one
 # read's worth, so the walk goes on through several replies.
 {
-  record $((now - 180000)) 6009 EventLog
-  record $((now - 93784)) 6009 EventLog
-  for i in $(seq 1500); do record $((now - 90000 + i)) 7036 "Service Control Manager"; done
-} | write_log
+  samba_record $((now - 180000)) 6009 EventLog
+  samba_record $((now - 93784)) 6009 EventLog
+  for i in $(seq 1500); do samba_record $((now - 90000 + i)) 7036 "Service Control Manager"; done
+} | samba_write
 
 up="Up time: 0 years, 1 days, 2 hours, 3 minutes, and 4 seconds.\n"
 check "the newest boot" "$up" 0 /s 127.0.0.2

@@ -1,0 +1,74 @@
+# A Samba server with an event log service, for the test and the benchmark
+# that ask a server over the network. It runs in a network namespace that
+# the caller made (enter_own_network), so that nothing it or its clients
+# send leaves this machine. Callers set work (a folder of their own).
+
+# Runs the calling script again in a network and mount namespace of its
+# own, with only loopback and the address 127.0.0.2 on it; needs root.
+# Returns (to go on) once inside.
+enter_own_network() {
+  if [ -z "${SAMBA_SERVER_NAMESPACE:-}" ]; then
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "a network namespace of its own needs root" >&2
+      under_ci && exit 1
+      exit 77
+    fi
+    exec env SAMBA_SERVER_NAMESPACE=1 unshare --net --mount -- bash "$@"
+  fi
+  ip link set lo up
+  ip addr add 127.0.0.2/8 dev lo
+}
+
+# Writes $work/smb.conf for a server on 127.0.0.2 that serves the "System"
+# log, with the account root and the password $1.
+samba_configure() {
+  mkdir -p "$work"/{private,lock,state,cache,pid,ncalrpc,log}
+  cat >"$work/smb.conf" <<CONF
+[global]
+  netbios name = LOGHOST
+  workgroup = TESTGROUP
+  server role = standalone server
+  interfaces = 127.0.0.2
+  bind interfaces only = yes
+  smb ports = 445
+  disable netbios = yes
+  private dir = $work/private
+  binddns dir = $work/private
+  lock directory = $work/lock
+  state directory = $work/state
+  cache directory = $work/cache
+  pid directory = $work/pid
+  ncalrpc dir = $work/ncalrpc
+  log file = $work/log/%m.log
+  passdb backend = tdbsam:$work/private/passdb.tdb
+  load printers = no
+  printcap name = /dev/null
+  eventlog list = System
+CONF
+  # root is the only account every machine has.
+  printf '%s\n%s\n' "$1" "$1" | pdbedit -s "$work/smb.conf" -a -u root -t >/dev/null
+}
+
+# samba_record TIME EVENT-ID SOURCE: one record as eventlogadm reads it.
+# Samba drops records older than a week when it opens a log.
+samba_record() {
+  printf 'LEN: 0\nRS1: 1699505740\nRCN: 0\nTMG: %s\nTMW: %s\nEID: %s\nETP: INFO\nECT: 0\nRS2: 0\nCRN: 0\nUSL: 0\nSRC: %s\nSRN: loghost\nSTR: record\nDAT:\n\n' \
+    "$1" "$1" "$2" "$3"
+}
+
+# Adds the records on standard input to the "System" log.
+samba_write() { eventlogadm -s "$work/smb.conf" -o write System >/dev/null; }
+
+# Starts smbd in a process group of its own (its daemons signal their whole
+# group when it ends) and sets samba_pid; samba_stop ends it by that id.
+samba_start() {
+  setsid smbd --foreground --no-process-group -s "$work/smb.conf" >"$work/log/smbd.out" 2>&1 &
+  samba_pid=$!
+}
+samba_stop() {
+  if [ -n "${samba_pid:-}" ]; then
+    kill "$samba_pid" 2>/dev/null || true
+    wait "$samba_pid" 2>/dev/null || true
+    samba_pid=""
+  fi
+}
