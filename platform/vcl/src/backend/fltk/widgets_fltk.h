@@ -37,7 +37,9 @@ protected:
     TControl& control_;
 };
 
-// One line of text, never wrapped, cut at the label's bounds.
+// The caption drawn from the top: a line break starts a new line, a tab
+// moves on to its stop, long lines are not wrapped; all cut at the label's
+// bounds.
 class LabelWidget : public ControlWidget<Fl_Widget> {
 public:
     explicit LabelWidget(TLabel& Label) : ControlWidget(Label), label_(Label) {}
