@@ -14,31 +14,30 @@ uptime=$WINDOWS_BIN/uptime.exe
 expected_dir=$here/../uptime/expected
 failures=0
 
-# expected TEXT: TEXT with printf escapes, as the program hands it to
-# standard output; text mode turns each line feed into CR LF on the way, so
-# a system text's own CR LF arrives as CR CR LF.
-expected() {
-  printf '%b' "${1//\\n/\\r\\n}"
-}
-
-# check LOCALE STATUS EXPECTED_FILE ARGS...: runs uptime.exe ARGS and
-# compares its status, its standard output byte for byte, and an empty
-# standard error.
+# check STATUS WANT [NAME=VALUE...] -- ARGS...: runs uptime.exe ARGS with
+# the settings in its environment, and compares its status, its standard
+# output byte for byte with WANT (printf escapes; text mode turns each line
+# feed into CR LF on the way, so a system text's own CR LF arrives as
+# CR CR LF), and an empty standard error.
 check() {
-  local locale=$1 status=$2 want=$3
-  shift 3
+  local status=$1 want=$2
+  shift 2
+  local settings=()
+  while [ "$1" != -- ]; do settings+=("$1"); shift; done
+  shift
   local code=0
-  in_locale "$locale" wine "$uptime" "$@" >"$work/out" 2>"$work/err" || code=$?
-  local what="uptime $* ($locale)"
+  env -u LANGUAGE "${settings[@]}" wine "$uptime" "$@" >"$work/out" 2>"$work/err" || code=$?
+  write_want "$want" "$work/want"
+  local what="uptime $* (${settings[*]})"
   if [ "$code" != "$status" ]; then
     echo "FAIL: $what: status $code, not $status" >&2
     failures=$((failures + 1))
   fi
-  if ! cmp -s "$work/out" "$want"; then
+  if ! cmp -s "$work/out" "$work/want"; then
     echo "FAIL: $what: standard output differs; got:" >&2
     show "$work/out" >&2
     echo "  wanted:" >&2
-    show "$want" >&2
+    show "$work/want" >&2
     failures=$((failures + 1))
   fi
   if [ -s "$work/err" ]; then
@@ -47,52 +46,50 @@ check() {
   fi
 }
 
-# check_text LOCALE STATUS TEXT ARGS...: check with the expected output given
-# as TEXT (see expected).
-check_text() {
-  local locale=$1 status=$2
-  expected "$3" >"$work/want"
-  shift 3
-  check "$locale" "$status" "$work/want" "$@"
+# as_want FILE: the text of FILE as check's WANT.
+as_want() {
+  local text
+  text=$(sed 's/\\/\\\\/g' "$1")
+  echo "${text//$'\n'/\\n}\\n"
 }
 
 # The help texts: German for the five German regions, English for the rest.
-sed 's/$/\r/' "$expected_dir/help_de.txt" >"$work/help_de"
-sed 's/$/\r/' "$expected_dir/help_en.txt" >"$work/help_en"
+help_de=$(as_want "$expected_dir/help_de.txt")
+help_en=$(as_want "$expected_dir/help_en.txt")
 for locale in de_DE de_CH de_AT de_LU de_LI; do
-  check "$locale" 0 "$work/help_de" '/?'
+  check 0 "$help_de" LC_ALL="$locale.UTF-8" -- '/?'
 done
-for locale in C en_GB fr_FR; do
-  check "$locale" 0 "$work/help_en" '/?'
+for locale in C en_GB.UTF-8 fr_FR.UTF-8; do
+  check 0 "$help_en" LC_ALL="$locale" -- '/?'
 done
 # Nothing after /? is looked at.
-check C 0 "$work/help_en" '/?' /bogus
+check 0 "$help_en" LC_ALL=C -- '/?' /bogus
 
 # Argument errors; -1 arrives as 255.
-help_en="Type 'uptime /?' to get help.\n"
-help_de="Geben Sie f\x81r Hilfe 'uptime /?' ein.\n"
-check_text C 255 "The argument /x is not known!\n$help_en" /x
-check_text C 255 "The argument /A is not known!\n$help_en" /A
-check_text C 255 "The argument / is not known!\n$help_en" /
-check_text C 255 "The argument x is not known!\n$help_en" x
-check_text C 255 "The argument /bogus is not known!\n$help_en" /bogus '/?'
-check_text C 255 "The arguments /a and /f cannot be combined!\n$help_en" /a /f x
-check_text C 255 "The arguments /a and /f cannot be combined!\n$help_en" /f x /a
-check_text C 255 "The argument /f must be followed by the user defined format!\n$help_en" /f
-check_text C 255 "The argument /s must be followed by a computer name!\n$help_en" /a /s
-check_text de_DE 255 "Das Argument /x ist nicht bekannt!\n$help_de" /x
-check_text de_AT 255 "Die Argumente /a und /f k\x94nnen nicht gemeinsam verwendet werden!\n$help_de" /a /f x
-check_text de_CH 255 "Das Argument /f muss vom gew\x81nschten Format gefolgt werden!\n$help_de" /f
-check_text de_LI 255 "Das Argument /s muss von einem Computernamen gefolgt werden!\n$help_de" /s
+for_help_en="Type 'uptime /?' to get help.\n"
+for_help_de="Geben Sie f\x81r Hilfe 'uptime /?' ein.\n"
+check 255 "The argument /x is not known!\n$for_help_en" LC_ALL=C -- /x
+check 255 "The argument /A is not known!\n$for_help_en" LC_ALL=C -- /A
+check 255 "The argument / is not known!\n$for_help_en" LC_ALL=C -- /
+check 255 "The argument x is not known!\n$for_help_en" LC_ALL=C -- x
+check 255 "The argument /bogus is not known!\n$for_help_en" LC_ALL=C -- /bogus '/?'
+check 255 "The arguments /a and /f cannot be combined!\n$for_help_en" LC_ALL=C -- /a /f x
+check 255 "The arguments /a and /f cannot be combined!\n$for_help_en" LC_ALL=C -- /f x /a
+check 255 "The argument /f must be followed by the user defined format!\n$for_help_en" LC_ALL=C -- /f
+check 255 "The argument /s must be followed by a computer name!\n$for_help_en" LC_ALL=C -- /a /s
+check 255 "Das Argument /x ist nicht bekannt!\n$for_help_de" LC_ALL=de_DE.UTF-8 -- /x
+check 255 "Die Argumente /a und /f k\x94nnen nicht gemeinsam verwendet werden!\n$for_help_de" LC_ALL=de_AT.UTF-8 -- /a /f x
+check 255 "Das Argument /f muss vom gew\x81nschten Format gefolgt werden!\n$for_help_de" LC_ALL=de_CH.UTF-8 -- /f
+check 255 "Das Argument /s muss von einem Computernamen gefolgt werden!\n$for_help_de" LC_ALL=de_LI.UTF-8 -- /s
 
 # The user's own text comes in the ANSI code page and is written in code
 # page 850 like the rest (a with diaeresis: 0x84).
-check_text de_DE 255 "Das Argument /\x84 ist nicht bekannt!\n$help_de" "/ä"
+check 255 "Das Argument /\x84 ist nicht bekannt!\n$for_help_de" LC_ALL=de_DE.UTF-8 -- "/ä"
 
 # Output that cannot be written whole fails the run; nothing goes to
 # standard error.
 code=0
-in_locale C wine "$uptime" '/?' >/dev/full 2>"$work/err" || code=$?
+env -u LANGUAGE LC_ALL=C wine "$uptime" '/?' >/dev/full 2>"$work/err" || code=$?
 if [ "$code" != 255 ] || [ -s "$work/err" ]; then
   echo "FAIL: uptime /? > /dev/full: status $code, standard error: $(cat "$work/err")" >&2
   failures=$((failures + 1))
@@ -102,19 +99,19 @@ fi
 # read fails at its end, and the system's text for that is printed. Every
 # other computer is out of reach. German system texts come in code page
 # 1252 and are printed in code page 850 (u with diaeresis: 0x81).
-check_text C 255 "Event 6009 not found in system log!\nReadEventLog error: End of file.\r\nminNumberOfBytesNeeded: 0\n"
-check_text C 255 "Event 6009 not found in system log!\nReadEventLog error: End of file.\r\nminNumberOfBytesNeeded: 0\n" /a
-check_text de_DE 255 "Ereignis 6009 wurde im Ereignisprotokoll 'System' nicht gefunden!\nReadEventLog-Fehler: Ende der Datei.\r\nminNumberOfBytesNeeded: 0\n" /f '%Y'
-check_text C 255 "OpenEventLog error: RPC server unavailable.\r\n" /s nowhere
-check_text de_DE 255 "OpenEventLog-Fehler: RPC-Server nicht verf\x81gbar.\r\n" /a /s gibtsnicht
+check 255 "Event 6009 not found in system log!\nReadEventLog error: End of file.\r\nminNumberOfBytesNeeded: 0\n" LC_ALL=C --
+check 255 "Event 6009 not found in system log!\nReadEventLog error: End of file.\r\nminNumberOfBytesNeeded: 0\n" LC_ALL=C -- /a
+check 255 "Ereignis 6009 wurde im Ereignisprotokoll 'System' nicht gefunden!\nReadEventLog-Fehler: Ende der Datei.\r\nminNumberOfBytesNeeded: 0\n" LC_ALL=de_DE.UTF-8 -- /f '%Y'
+check 255 "OpenEventLog error: RPC server unavailable.\r\n" LC_ALL=C -- /s nowhere
+check 255 "OpenEventLog-Fehler: RPC-Server nicht verf\x81gbar.\r\n" LC_ALL=de_DE.UTF-8 -- /a /s gibtsnicht
 
 # Outside the NT family every run, /? included, ends at once. Wine reports
 # Windows 98 when its Version setting says so.
 wine reg add 'HKCU\Software\Wine' /v Version /d win98 /f >/dev/null 2>&1
-check_text C 255 "Uptime can be executed on Windows NT/2000/XP computers only!\n" '/?'
-check_text de_LU 255 "Uptime kann nur auf Windows NT/2000/XP-Computern ausgef\x81hrt werden!\n" /a
+check 255 "Uptime can be executed on Windows NT/2000/XP computers only!\n" LC_ALL=C -- '/?'
+check 255 "Uptime kann nur auf Windows NT/2000/XP-Computern ausgef\x81hrt werden!\n" LC_ALL=de_LU.UTF-8 -- /a
 wine reg delete 'HKCU\Software\Wine' /v Version /f >/dev/null 2>&1
-check C 0 "$work/help_en" '/?'
+check 0 "$help_en" LC_ALL=C -- '/?'
 
 [ "$failures" = 0 ] || fail "$failures checks failed"
 echo "ok"

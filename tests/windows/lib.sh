@@ -95,6 +95,12 @@ in_locale() {
   fi
 }
 
+# write_want WANT FILE: FILE holds the bytes that WANT (printf escapes)
+# stands for, as they arrive through text mode: each line feed as CR LF.
+write_want() {
+  printf '%b' "$1" | sed -z 's/\n/\r\n/g' >"$2"
+}
+
 # show FILE: the bytes of FILE, for a failure message.
 show() {
   od -An -c "$1" | sed 's/^/    /'

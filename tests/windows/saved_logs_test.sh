@@ -55,26 +55,30 @@ log() {
   "$HOST_BUILD/bin/evt-fixture" "$logs/$1.evt" "${@:2}" || fail "cannot write $1.evt"
 }
 
-# check LOCALE STATUS WANT ARGS...: runs the copy with ARGS and compares its
-# status, and its standard output with WANT (printf escapes; each line feed
-# arrives as CR LF). In WANT, "@S@" stands for the seconds a span ends in,
-# written as N and accepted as N or N+1 (see above): "@S@4".
+# check STATUS WANT [NAME=VALUE...] -- ARGS...: runs the copy with ARGS and
+# the settings in its environment, and compares its status, and its
+# standard output with WANT (printf escapes; each line feed arrives as
+# CR LF). In WANT, "@S@" stands for the seconds a span ends in, written as
+# N and accepted as N or N+1 (see above): "@S@4".
 check() {
-  local locale=$1 status=$2 want=$3
-  shift 3
+  local status=$1 want=$2
+  shift 2
+  local settings=()
+  while [ "$1" != -- ]; do settings+=("$1"); shift; done
+  shift
   local code=0
-  (cd "$program" && in_locale "$locale" wine uptime.exe "$@") >"$work/out" 2>"$work/err" || code=$?
-  local what="uptime $* ($locale)"
+  (cd "$program" && env -u LANGUAGE "${settings[@]}" wine uptime.exe "$@") >"$work/out" 2>"$work/err" || code=$?
+  local what="uptime $* (${settings[*]})"
   [ "$code" = "$status" ] || problem "$what: status $code, not $status"
   [ ! -s "$work/err" ] || problem "$what: wrote to standard error: $(cat "$work/err")"
-  local matched=no seconds wanted
+  local matched=no seconds wanted tick
   for tick in 0 1; do
     wanted=$want
     while [[ $wanted =~ @S@([0-9]+) ]]; do
       seconds=$((BASH_REMATCH[1] + tick))
       wanted=${wanted/"@S@${BASH_REMATCH[1]}"/$seconds}
     done
-    printf '%b' "${wanted//\\n/\\r\\n}" >"$work/want"
+    write_want "$wanted" "$work/want"
     if cmp -s "$work/out" "$work/want"; then
       matched=yes
       break
@@ -84,15 +88,16 @@ check() {
     problem "$what: standard output differs; got:"
     show "$work/out" >&2
     echo "  wanted (seconds as written, or one more):" >&2
-    printf '%b' "${want//\\n/\\r\\n}" | sed 's/@S@//g' >"$work/want"
+    write_want "${want//@S@/}" "$work/want"
     show "$work/want" >&2
   fi
 }
 
-found_en="Up time: 0 years, 1 days, 2 hours, 3 minutes, and @S@4 seconds.\n"
-found_de="Laufzeit: 0 Jahre, 1 Tage, 2 Stunden, 3 Minuten und @S@4 Sekunden.\n"
-earlier_en="Up time: 0 years, 2 days, 7 hours, 33 minutes, and @S@20 seconds.\n"
-earlier_de="Laufzeit: 0 Jahre, 2 Tage, 7 Stunden, 33 Minuten und @S@20 Sekunden.\n"
+# The up times printed for the boot record at $boot and at $earlier.
+declare -A found=([en]="Up time: 0 years, 1 days, 2 hours, 3 minutes, and @S@4 seconds.\n"
+  [de]="Laufzeit: 0 Jahre, 1 Tage, 2 Stunden, 3 Minuten und @S@4 Sekunden.\n")
+declare -A found_earlier=([en]="Up time: 0 years, 2 days, 7 hours, 33 minutes, and @S@20 seconds.\n"
+  [de]="Laufzeit: 0 Jahre, 2 Tage, 7 Stunden, 33 Minuten und @S@20 Sekunden.\n")
 # not_found LANGUAGE SYSTEM_TEXT BYTES: the report of a failed search.
 not_found() {
   if [ "$1" = en ]; then
@@ -102,10 +107,12 @@ not_found() {
   fi
 }
 # This Wine's texts, in English and German (code page 850).
-eof_en="End of file." eof_de="Ende der Datei."
-small_en="Insufficient buffer." small_de="Unzureichender Puffer."
-corrupt_en="Event log file corrupt." corrupt_de="Ereignisprotokolldatei besch\x84digt."
-unreachable_en="RPC server unavailable." unreachable_de="RPC-Server nicht verf\x81gbar."
+declare -A eof=([en]="End of file." [de]="Ende der Datei.")
+declare -A small=([en]="Insufficient buffer." [de]="Unzureichender Puffer.")
+declare -A corrupt=([en]="Event log file corrupt." [de]="Ereignisprotokolldatei besch\x84digt.")
+declare -A unreachable=([en]="RPC server unavailable." [de]="RPC-Server nicht verf\x81gbar.")
+# The setting that makes Wine's user language English or German.
+declare -A in_language=([en]=LC_ALL=C [de]=LC_ALL=de_DE.UTF-8)
 
 # The boot search, as the Linux suite walks it.
 log NEWEST <<<"1 $earlier info 6005 EventLog
@@ -149,37 +156,34 @@ first_length=$(od -An -tu4 -j48 -N4 "$logs/GOOD.evt" | tr -d ' ')
 printf 'XXXX' | dd of="$logs/DAMAGED.evt" bs=1 seek=$((48 + first_length + 4)) conv=notrunc 2>/dev/null
 
 for language in en de; do
-  locale=C
-  [ $language = en ] || locale=de_DE
-  found=found_$language earlier=earlier_$language eof=eof_$language small=small_$language
-  corrupt=corrupt_$language unreachable=unreachable_$language
-  check $locale 0 "${!found}" /s NEWEST
-  check $locale 0 "${!found}" /s SEVERAL
-  check $locale 0 "${!earlier}" /s PASSED
-  check $locale 0 "${!found}" /s anycase  # the file name matches in any case too
-  check $locale 0 "${!found}" /s HIGHBITS
-  check $locale 255 "$(not_found $language "${!eof}" 0)" /s EMPTY
-  check $locale 255 "$(not_found $language "${!eof}" 0)" /s NOBOOT
-  check $locale 255 "$(not_found $language "${!small}" 2000)" /s BIG
-  check $locale 0 "${!found}" /s FITS
-  check $locale 0 "${!found}" /s WRAPPED
-  check $locale 255 "$(not_found $language "${!corrupt}" 0)" /s DAMAGED
+  setting=${in_language[$language]}
+  check 0 "${found[$language]}" "$setting" -- /s NEWEST
+  check 0 "${found[$language]}" "$setting" -- /s SEVERAL
+  check 0 "${found_earlier[$language]}" "$setting" -- /s PASSED
+  check 0 "${found[$language]}" "$setting" -- /s anycase  # the file name matches in any case too
+  check 0 "${found[$language]}" "$setting" -- /s HIGHBITS
+  check 255 "$(not_found $language "${eof[$language]}" 0)" "$setting" -- /s EMPTY
+  check 255 "$(not_found $language "${eof[$language]}" 0)" "$setting" -- /s NOBOOT
+  check 255 "$(not_found $language "${small[$language]}" 2000)" "$setting" -- /s BIG
+  check 0 "${found[$language]}" "$setting" -- /s FITS
+  check 0 "${found[$language]}" "$setting" -- /s WRAPPED
+  check 255 "$(not_found $language "${corrupt[$language]}" 0)" "$setting" -- /s DAMAGED
 done
 
 # Other computers are out of reach; this computer is Wine's own log.
-check C 255 "OpenEventLog error: $unreachable_en\r\n" /s NOSUCH
-check de_DE 255 "OpenEventLog-Fehler: $unreachable_de\r\n" /s ../GOOD
-check C 255 "$(not_found en "$eof_en" 0)"
+check 255 "OpenEventLog error: ${unreachable[en]}\r\n" LC_ALL=C -- /s NOSUCH
+check 255 "OpenEventLog-Fehler: ${unreachable[de]}\r\n" LC_ALL=de_DE.UTF-8 -- /s ../GOOD
+check 255 "$(not_found en "${eof[en]}" 0)" LC_ALL=C --
 
 # The three forms of the up time.
-check C 0 "0 years\n1 days\n2 hours\n3 minutes\n@S@4 seconds\n" /a /s NEWEST
-check de_AT 0 "0 Jahre\n1 Tage\n2 Stunden\n3 Minuten\n@S@4 Sekunden\n" /a /s NEWEST
+check 0 "0 years\n1 days\n2 hours\n3 minutes\n@S@4 seconds\n" LC_ALL=C -- /a /s NEWEST
+check 0 "0 Jahre\n1 Tage\n2 Stunden\n3 Minuten\n@S@4 Sekunden\n" LC_ALL=de_AT.UTF-8 -- /a /s NEWEST
 # Every sequence of /f, and a format ending in a lone backslash or percent.
-check C 0 '%Y=0 D=1 H=2 M=3 S=@S@4 %x %y \\ \\q\n|\r|\t|\\' /f '%%Y=%Y D=%D H=%H M=%M S=%S %x %y \\ \q\n|\r|\t|\' /s NEWEST
-check C 0 '100%%' /f '100%%%' /s NEWEST
-check C 0 '' /f '' /s NEWEST
-check de_DE 0 "${found_de}" /s NEWEST
-check C 0 "${found_en}" /s NEWEST
+check 0 '%Y=0 D=1 H=2 M=3 S=@S@4 %x %y \\ \\q\n|\r|\t|\\' LC_ALL=C -- /f '%%Y=%Y D=%D H=%H M=%M S=%S %x %y \\ \q\n|\r|\t|\' /s NEWEST
+check 0 '100%%' LC_ALL=C -- /f '100%%%' /s NEWEST
+check 0 '' LC_ALL=C -- /f '' /s NEWEST
+check 0 "${found[de]}" LC_ALL=de_DE.UTF-8 -- /s NEWEST
+check 0 "${found[en]}" LC_ALL=C -- /s NEWEST
 
 [ "$failures" = 0 ] || fail "$failures checks failed"
 echo "ok"

@@ -125,7 +125,7 @@ red_mask() {
 # red_box FILE: bounding box "W H X Y" of the red pixels, or "0 0 0 0".
 red_box() {
   # A black frame, so that red at an edge is not taken for background.
-  local box
+  local box w h x y
   box=$(red_mask "$1" -bordercolor black -border 1 -format '%@' info: | sed 's/[x+]/ /g')
   read -r w h x y <<<"$box"
   if [ "$(red_count "$1")" = 0 ]; then echo "0 0 0 0"; else echo "$w $h $((x - 1)) $((y - 1))"; fi
