@@ -15,18 +15,24 @@ bin=$(cd "$1" && pwd)
 need_tools smbd eventlogadm pdbedit unshare ip python3 ldconfig mount
 enter_own_network "$0" "$@"
 work=$(mktemp -d)
-silent=""
-# The silent server is stopped by its own id too.
+fake_server=""
+# The stand-in servers of some cases are stopped by their own ids too.
+stop_fake_server() {
+  if [ -n "$fake_server" ]; then
+    kill "$fake_server" 2>/dev/null || true
+    wait "$fake_server" 2>/dev/null || true
+    fake_server=""
+  fi
+}
 cleanup() {
   samba_stop
-  if [ -n "$silent" ]; then
-    kill "$silent" 2>/dev/null || true
-    wait "$silent" 2>/dev/null || true
-  fi
+  stop_fake_server
   rm -rf "$work"
 }
 trap cleanup EXIT
 samba_configure right-password
+# An account that may log on but is not allowed to read the log.
+printf 'its-password\nits-password\n' | pdbedit -s "$work/smb.conf" -a -u nobody -t >/dev/null
 
 # The runs' clock stands still a minute from now; the records are dated
 # from it (Samba drops records older than a week when it opens a log).
@@ -36,12 +42,12 @@ FAKETIME_LIBRARY=$(find /usr/lib -name libfaketime.so.1 -path '*faketime*' | hea
 [ -n "$FAKETIME_LIBRARY" ] || fail "libfaketime.so.1 not found"
 
 # run ARGS...: one run of uptime at the fixed time, as root with the right
-# password unless LANG_RUN or PASSWD_RUN say otherwise; its standard
+# password unless LANG_RUN, USER_RUN or PASSWD_RUN say otherwise; its standard
 # output in $work/out, and sets status and took (seconds).
 run() {
   local started=$SECONDS
   status=0
-  env -i PATH="$PATH" LANG="${LANG_RUN:-en_US.UTF-8}" TZ=UTC USER=root \
+  env -i PATH="$PATH" LANG="${LANG_RUN:-en_US.UTF-8}" TZ=UTC USER="${USER_RUN:-root}" \
     PASSWD="${PASSWD_RUN-right-password}" LD_PRELOAD="$FAKETIME_LIBRARY" FAKETIME="$fixed" \
     FAKETIME_DONT_FAKE_MONOTONIC=1 "$bin/uptime" "$@" >"$work/out" 2>"$work/err" || status=$?
   took=$((SECONDS - started))
@@ -96,6 +102,10 @@ PASSWD_RUN=wrong-password check "a wrong password" \
 PASSWD_RUN=wrong-password LANG_RUN=de_DE.UTF-8 check "a wrong password in German" \
   "OpenEventLog-Fehler: Anmeldung fehlgeschlagen: unbekannter Benutzername oder falsches Kennwort.\n" 255 /s 127.0.0.2
 grep -q wrong-password "$work/out" "$work/err" && fail "the password was printed"
+USER_RUN=nobody PASSWD_RUN=its-password check "a user without the right" \
+  "OpenEventLog error: Access is denied.\n" 255 /s 127.0.0.2
+USER_RUN=nobody PASSWD_RUN=its-password LANG_RUN=de_DE.UTF-8 check "a user without the right, in German" \
+  "OpenEventLog-Fehler: Zugriff verweigert\n" 255 /s 127.0.0.2
 
 unavailable="OpenEventLog error: The RPC server is unavailable.\n"
 check "a name that does not resolve" "$unavailable" 255 /s no-such-computer.invalid
@@ -108,12 +118,48 @@ s.bind(("127.0.0.4", 445))
 s.listen(8)
 time.sleep(120)
 ' &
-silent=$!
+fake_server=$!
 until python3 -c 'import socket; socket.create_connection(("127.0.0.4", 445), 1)' 2>/dev/null; do sleep 0.1; done
 check "a server that does not answer" "$unavailable" 255 /s 127.0.0.4
 LANG_RUN=de_DE.UTF-8 check "a server that does not answer, in German" \
   "OpenEventLog-Fehler: Der RPC-Server ist nicht verf\x81gbar.\n" 255 /s 127.0.0.4
 
+# A server that goes away in the middle of the walk: the connection runs
+# through a relay that closes it once the server has sent 100,000 bytes,
+# within the second of the walk's reads.
+stop_fake_server
+python3 -c '
+import socket, threading
+def relay(client):
+    server = socket.create_connection(("127.0.0.2", 445))
+    def forward():
+        try:
+            while data := client.recv(65536):
+                server.sendall(data)
+        except OSError:
+            pass
+    threading.Thread(target=forward, daemon=True).start()
+    sent = 0
+    while data := server.recv(65536):
+        sent += len(data)
+        if sent > 100000:
+            break
+        client.sendall(data)
+    for end in (client, server):
+        end.shutdown(socket.SHUT_RDWR)
+        end.close()
+listener = socket.socket()
+listener.bind(("127.0.0.5", 445))
+listener.listen(4)
+while True:
+    threading.Thread(target=relay, args=(listener.accept()[0],), daemon=True).start()
+' &
+fake_server=$!
+until python3 -c 'import socket; socket.create_connection(("127.0.0.5", 445), 1).close()' 2>/dev/null; do sleep 0.1; done
+check "a server that goes away in the middle of the walk" \
+  "Event 6009 not found in system log!\nReadEventLog error: The RPC server is unavailable.\nminNumberOfBytesNeeded: 0\n" \
+  255 /s 127.0.0.5
+stop_fake_server
 # Without Samba's DCE/RPC library: the library file made empty for this
 # mount namespace only.
 library=$(ldconfig -p | awk '$1 == "libdcerpc.so.0" && !found { print $NF; found = 1 }')
