@@ -19,8 +19,10 @@
 
 #include "evt_fixture.h"
 #include "evt_format.h"
+#include "event_log.h"
 #include "evt_image.h"
 #include "saved_log_dir.h"
+#include "saved_logs.h"
 
 namespace {
 
@@ -210,6 +212,31 @@ TEST_F(EventLogTest, OnlyPlainComputerNamesReachASavedLog) {
   EXPECT_TRUE(CloseEventLog(log));
   EXPECT_FALSE(CloseEventLog(log));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+// One rule for every server of the event log calls (this build's, and the
+// provider that serves saved logs to uptime.exe under Wine).
+TEST(ThisComputer, IsNoNameItsOwnNameOrALoopbackName) {
+  const struct {
+    const char* server;
+    const char* computer;
+    bool is_this;
+  } cases[] = {
+      {nullptr, "", true}, {"", "", true}, {"\\\\", "", true}, {"\\\\wks01", "wks01", true},
+      {"WKS01", "WKS01", true}, {"\\\\localhost", "localhost", true}, {"LocalHost", "LocalHost", true},
+      {"127.0.0.1", "127.0.0.1", true}, {"::1", "::1", true}, {"wks0", "wks0", false},
+      {"wks01.example.org", "wks01.example.org", false}, {"127.0.0.2", "127.0.0.2", false},
+      {"\\\\\\\\", "\\\\", false}, {"\\\\\\\\wks01", "\\\\wks01", false}, {"\\wks01", "\\wks01", false},
+      {" localhost", " localhost", false}};
+  for (const auto& c : cases) {
+    const std::string shown = c.server != nullptr ? c.server : "(none)";
+    const std::string computer = ComputerOf(c.server);
+    EXPECT_EQ(computer, c.computer) << shown;
+    EXPECT_EQ(IsThisComputer(computer, "wks01"), c.is_this) << shown;
+  }
+  // A host whose name is unknown is still this computer by no name.
+  EXPECT_TRUE(IsThisComputer("", ""));
+  EXPECT_FALSE(IsThisComputer("wks01", ""));
 }
 
 // The record number of the newest record tells which file was read.

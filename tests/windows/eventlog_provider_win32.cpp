@@ -2,8 +2,9 @@
 // uptime.exe under Wine, whose own event log holds no records. A copy of
 // uptime.exe whose import directory names this DLL in place of ADVAPI32.dll
 // (tests/windows/import_rename) calls these instead:
-// - this computer (no server name) is handed on to the system's functions,
-//   so Wine's own answers stay tested;
+// - this computer (as the Linux build tells it: no name, its own name,
+//   "localhost", "127.0.0.1", "::1") is handed on to the system's
+//   functions without a name, so Wine's own answers stay tested;
 // - another computer is read from NAME.evt in EVENTLOG_DIR by the reader,
 //   the names rule and the read call of the Linux build (platform/win32/logs,
 //   compiled for Windows); the XML format (.evtx) is read on Linux only;
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "event_log.h"
+#include "evt_format.h"
 #include "saved_logs.h"
 
 namespace {
@@ -65,10 +67,12 @@ struct MovedTimes {
 };
 std::vector<MovedTimes> g_moved;
 
-bool IsThisComputer(LPCSTR server) {
-  if (server == nullptr) return true;
-  while (*server == '\\') ++server;
-  return *server == '\0';
+// This computer's name as the system reports it; empty when it cannot.
+std::string ThisComputersName() {
+  char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = sizeof name;
+  if (!GetComputerNameA(name, &size)) return {};
+  return name;
 }
 
 template <typename Item, typename Match>
@@ -79,46 +83,36 @@ bool Remove(std::vector<Item>* items, Match match) {
   return true;
 }
 
-DWORD Load32(const unsigned char* at) {
-  DWORD value = 0;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
-
-void Add32(unsigned char* at, DWORD by) {
-  const DWORD value = Load32(at) + by;
-  std::memcpy(at, &value, sizeof value);
-}
-
 // Moves TimeGenerated and TimeWritten of each whole record in the buffer.
 void MoveRecordTimes(unsigned char* records, DWORD size, DWORD by) {
-  constexpr DWORD kHeaderSize = 56;
-  for (DWORD at = 0; size - at >= kHeaderSize;) {
-    const DWORD length = Load32(records + at);
-    if (length < kHeaderSize || length > size - at) break;
-    Add32(records + at + 12, by);  // TimeGenerated
-    Add32(records + at + 16, by);  // TimeWritten
+  for (DWORD at = 0; size - at >= evt::kRecordHeaderSize;) {
+    unsigned char* record = records + at;
+    const DWORD length = evt::Load32(record + evt::kRecordLength);
+    if (length < evt::kRecordHeaderSize || length > size - at) break;
+    for (std::size_t time : {evt::kRecordTimeGenerated, evt::kRecordTimeWritten}) {
+      evt::Store32(record + time, evt::Load32(record + time) + by);
+    }
     at += length;
   }
 }
 
-}  // namespace
-
 // The saved log of another computer, COMPUTER.evt in EVENTLOG_DIR.
-DWORD OpenSystemLog(const std::string& computer, std::unique_ptr<RecordSource>* log) {
+DWORD OpenSavedLog(const std::string& computer, std::unique_ptr<RecordSource>* log) {
   const std::string path = FindSavedLog(computer, {".evt"});
   if (path.empty()) return RPC_S_SERVER_UNAVAILABLE;
   return OpenEvtLog(path, log);
 }
 
+}  // namespace
+
 extern "C" __declspec(dllexport) HANDLE WINAPI OpenEventLogA(LPCSTR lpUNCServerName, LPCSTR lpSourceName) {
-  if (IsThisComputer(lpUNCServerName)) {
+  if (IsThisComputer(ComputerOf(lpUNCServerName), ThisComputersName())) {
     if (!LoadSystemFunctions(&g_system)) return nullptr;
-    HANDLE log = g_system.open(lpUNCServerName, lpSourceName);
+    HANDLE log = g_system.open(nullptr, lpSourceName);
     if (log != nullptr) g_system_logs.push_back(log);
     return log;
   }
-  HANDLE log = OpenLog(lpUNCServerName, lpSourceName);
+  HANDLE log = OpenLog(lpUNCServerName, lpSourceName, OpenSavedLog);
   const char* opened_at = std::getenv("EVTFILES_OPENED_AT");
   if (log != nullptr && opened_at != nullptr && opened_at[0] != '\0') {
     const auto now = static_cast<DWORD>(std::time(nullptr));

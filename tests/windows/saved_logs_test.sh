@@ -170,10 +170,14 @@ for language in en de; do
   check 255 "$(not_found $language "${corrupt[$language]}" 0)" "$setting" -- /s DAMAGED
 done
 
-# Other computers are out of reach; this computer is Wine's own log.
+# Other computers are out of reach; this computer, by no name or by one
+# of its names as the Linux build knows them, is Wine's own log.
 check 255 "OpenEventLog error: ${unreachable[en]}\r\n" LC_ALL=C -- /s NOSUCH
 check 255 "OpenEventLog-Fehler: ${unreachable[de]}\r\n" LC_ALL=de_DE.UTF-8 -- /s ../GOOD
-check 255 "$(not_found en "${eof[en]}" 0)" LC_ALL=C --
+check 255 "OpenEventLog error: ${unreachable[en]}\r\n" LC_ALL=C -- /s '\\\\'
+for computer in "" localhost 127.0.0.1 ::1; do
+  check 255 "$(not_found en "${eof[en]}" 0)" LC_ALL=C -- ${computer:+/s "$computer"}
+done
 
 # The three forms of the up time.
 check 0 "0 years\n1 days\n2 hours\n3 minutes\n@S@4 seconds\n" LC_ALL=C -- /a /s NEWEST

@@ -62,7 +62,13 @@ DWORD FillRecords(LogHandle* log, bool backwards, DWORD* number, unsigned char* 
 
 }  // namespace
 
-HANDLE OpenLog(LPCSTR server_name, LPCSTR source_name) {
+std::string ComputerOf(LPCSTR server_name) {
+  std::string computer = server_name != nullptr ? server_name : "";
+  if (computer.compare(0, 2, "\\\\") == 0) computer.erase(0, 2);
+  return computer;
+}
+
+HANDLE OpenLog(LPCSTR server_name, LPCSTR source_name, SystemLogOpener open_system_log) {
   if (source_name == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -72,15 +78,12 @@ HANDLE OpenLog(LPCSTR server_name, LPCSTR source_name) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
   }
-  std::string computer = server_name != nullptr ? server_name : "";
-  if (computer.compare(0, 2, "\\\\") == 0) computer.erase(0, 2);
-
   auto* log = new (std::nothrow) LogHandle;
   if (log == nullptr) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  const DWORD error = OpenSystemLog(computer, &log->records);
+  const DWORD error = open_system_log(ComputerOf(server_name), &log->records);
   if (error != ERROR_SUCCESS) {
     delete log;
     SetLastError(error);

@@ -12,7 +12,8 @@ DWORD FileBytes::Open(const std::string& path) {
   const DWORD error = file_.Open(path);
   if (error != ERROR_SUCCESS) return error;
   std::uint64_t size = 0;
-  if (!file_.Size(&size)) return ERROR_FILE_NOT_FOUND;
+  const DWORD sized = file_.Size(&size);
+  if (sized != ERROR_SUCCESS) return sized;
   if (size > 0xFFFFFFFFu) return ERROR_EVENTLOG_FILE_CORRUPT;
   size_ = static_cast<std::uint32_t>(size);
   return ERROR_SUCCESS;

@@ -23,8 +23,10 @@ class LogFile {
   // ERROR_NOT_ENOUGH_MEMORY.
   DWORD Open(const std::string& path);
 
-  // The file's size now; false when it cannot be learned.
-  bool Size(std::uint64_t* size) const;
+  // The file's size now. Returns ERROR_SUCCESS, or the error it cannot be
+  // learned with, mapped as Open maps its errors; every reader of a saved
+  // log fails with that error.
+  DWORD Size(std::uint64_t* size) const;
 
   // Reads up to count bytes at offset into `into`, stopping early only at
   // the end of the file; *got tells how many came. False on a read error.

@@ -46,11 +46,11 @@ DWORD LogFile::Open(const std::string& path) {
   return ERROR_SUCCESS;
 }
 
-bool LogFile::Size(std::uint64_t* size) const {
+DWORD LogFile::Size(std::uint64_t* size) const {
   struct stat info {};
-  if (fstat(static_cast<int>(handle_), &info) != 0 || info.st_size < 0) return false;
+  if (fstat(static_cast<int>(handle_), &info) != 0) return ErrorForErrno(errno);
   *size = static_cast<std::uint64_t>(info.st_size);
-  return true;
+  return ERROR_SUCCESS;
 }
 
 bool LogFile::ReadAt(std::uint64_t offset, unsigned char* into, std::uint32_t count,

@@ -4,7 +4,7 @@ namespace {
 
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-DWORD OpenError(DWORD error) {
+DWORD FileError(DWORD error) {
   switch (error) {
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION: return ERROR_ACCESS_DENIED;
@@ -28,7 +28,7 @@ DWORD LogFile::Open(const std::string& path) {
   // opened, so a name swapped meanwhile cannot slip anything else in.
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return OpenError(GetLastError());
+  if (file == INVALID_HANDLE_VALUE) return FileError(GetLastError());
   BY_HANDLE_FILE_INFORMATION info{};
   if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info) ||
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -39,11 +39,11 @@ DWORD LogFile::Open(const std::string& path) {
   return ERROR_SUCCESS;
 }
 
-bool LogFile::Size(std::uint64_t* size) const {
+DWORD LogFile::Size(std::uint64_t* size) const {
   LARGE_INTEGER bytes{};
-  if (!GetFileSizeEx(AsHandle(handle_), &bytes) || bytes.QuadPart < 0) return false;
+  if (!GetFileSizeEx(AsHandle(handle_), &bytes)) return FileError(GetLastError());
   *size = static_cast<std::uint64_t>(bytes.QuadPart);
-  return true;
+  return ERROR_SUCCESS;
 }
 
 bool LogFile::ReadAt(std::uint64_t offset, unsigned char* into, std::uint32_t count, std::uint32_t* got) const {

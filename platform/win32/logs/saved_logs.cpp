@@ -21,6 +21,15 @@ bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+bool IsThisComputer(const std::string& computer, const std::string& host_name) {
+  if (computer.empty()) return true;
+  if (!host_name.empty() && EqualsIgnoringCase(computer, host_name)) return true;
+  for (const char* alias : {"localhost", "127.0.0.1", "::1"}) {
+    if (EqualsIgnoringCase(computer, alias)) return true;
+  }
+  return false;
+}
+
 bool IsPlainComputerName(const std::string& name) {
   if (name.empty() || name.size() > 255 || name[0] == '.') return false;
   for (char c : name) {

@@ -12,6 +12,12 @@
 
 #include "record_source.h"
 
+// True when the computer, named as ComputerOf (event_log.h) gives it, is
+// this one: no name, host_name (this computer's own, in any case),
+// "localhost", "127.0.0.1" or "::1". Its log is the host's own, never a
+// saved one.
+bool IsThisComputer(const std::string& computer, const std::string& host_name);
+
 // True for a name that a computer can have: letters, digits, '-', '_' and
 // '.', not starting with a dot. Only such a name may become a file name.
 bool IsPlainComputerName(const std::string& name);

@@ -37,10 +37,8 @@ DWORD OpenLocalLog(std::unique_ptr<RecordSource>* log) {
   return opened;
 }
 
-}  // namespace
-
 DWORD OpenSystemLog(const std::string& computer, std::unique_ptr<RecordSource>* log) {
-  if (IsThisComputer(computer)) return OpenLocalLog(log);
+  if (IsThisComputer(computer, HostName())) return OpenLocalLog(log);
   // A computer that was upgraded keeps its later boots in the newer format.
   const std::string path = FindSavedLog(computer, {".evtx", ".evt"});
   if (path.empty()) return OpenRemoteLog(computer, log);
@@ -48,8 +46,10 @@ DWORD OpenSystemLog(const std::string& computer, std::unique_ptr<RecordSource>* 
   return OpenEvtLog(path, log);
 }
 
+}  // namespace
+
 extern "C" HANDLE WINAPI OpenEventLogA(LPCSTR lpUNCServerName, LPCSTR lpSourceName) {
-  return OpenLog(lpUNCServerName, lpSourceName);
+  return OpenLog(lpUNCServerName, lpSourceName, OpenSystemLog);
 }
 
 extern "C" BOOL WINAPI ReadEventLogA(HANDLE hEventLog, DWORD dwReadFlags, DWORD dwRecordOffset,

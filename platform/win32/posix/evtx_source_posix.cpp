@@ -19,7 +19,8 @@ DWORD FileSource::Open(const std::string& path) {
   const DWORD opened = file_.Open(path);
   if (opened != ERROR_SUCCESS) return opened;
   // The size at the open bounds the log; a file that shrinks later reads short.
-  if (!file_.Size(&size_)) return ERROR_EVENTLOG_FILE_CORRUPT;
+  const DWORD sized = file_.Size(&size_);
+  if (sized != ERROR_SUCCESS) return sized;
   offset_ = 0;
   // The handle borrows this object and shares it with its clones; the
   // object outlives them all.

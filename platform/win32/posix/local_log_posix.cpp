@@ -1,12 +1,10 @@
 #include "local_log_posix.h"
 
-#include <strings.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <initializer_list>
 
 #include "evt_image.h"
 #include "log_file.h"
@@ -47,22 +45,17 @@ bool ReadBootTime(DWORD* boot_time) {
 
 }  // namespace
 
-bool IsThisComputer(const std::string& name) {
-  if (name.empty()) return true;
+std::string HostName() {
   char host[256] = {};
-  if (gethostname(host, sizeof host - 1) == 0 && strcasecmp(name.c_str(), host) == 0) return true;
-  for (const char* alias : {"localhost", "127.0.0.1", "::1"}) {
-    if (strcasecmp(name.c_str(), alias) == 0) return true;
-  }
-  return false;
+  if (gethostname(host, sizeof host - 1) != 0) return {};
+  return host;
 }
 
 DWORD BuildLocalSystemLog(std::vector<unsigned char>* image) {
   DWORD boot_time = 0;
   if (!ReadBootTime(&boot_time)) return ERROR_FILE_NOT_FOUND;
 
-  char host[256] = {};
-  gethostname(host, sizeof host - 1);
+  const std::string host = HostName();
   struct utsname names {};
   uname(&names);
 

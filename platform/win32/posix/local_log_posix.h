@@ -7,9 +7,8 @@
 
 #include <windows.h>
 
-// True when the name stands for this computer: empty, its host name,
-// "localhost", "127.0.0.1" or "::1".
-bool IsThisComputer(const std::string& name);
+// This computer's name as the kernel reports it; empty when it cannot.
+std::string HostName();
 
 // Builds the log image with the records that the platform writes at
 // start-up, dated at the kernel's boot time. Returns ERROR_SUCCESS or the
