@@ -1,3 +1,5 @@
+#include "console.h"
+
 // Standard output as the platform's console and files give it: every byte
 // written reaches it, or the stream reports an error. Output that would
 // block waits until it is taken (standard output may have been left
@@ -26,7 +28,6 @@ struct Utf8Sequence {
 };
 
 Utf8Sequence g_high_bytes[128];
-FILE* g_system_stdout = nullptr;  // the runtime's own, while ours stands in
 
 bool BuildCp850Table() {
   iconv_t converter = iconv_open("UTF-8", "CP850");
@@ -91,7 +92,9 @@ ssize_t WriteTranslated(void* /*cookie*/, const char* data, std::size_t size) {
   return static_cast<ssize_t>(size);
 }
 
-__attribute__((constructor)) void SetUpStandardOutput() {
+}  // namespace
+
+ConsoleOutput::ConsoleOutput() {
   const bool terminal = isatty(STDOUT_FILENO) == 1;
   const bool translate = terminal && LocaleNameIsUtf8(UserLocaleName("LC_CTYPE")) && BuildCp850Table();
   cookie_io_functions_t functions{};
@@ -99,17 +102,13 @@ __attribute__((constructor)) void SetUpStandardOutput() {
   FILE* stream = fopencookie(nullptr, "w", functions);
   if (stream == nullptr) return;
   setvbuf(stream, nullptr, terminal ? _IOLBF : _IOFBF, BUFSIZ);
-  g_system_stdout = stdout;
+  system_stdout_ = stdout;
   stdout = stream;
 }
 
-// Gives the stream back at exit, after main has flushed it and judged how
-// that went.
-__attribute__((destructor)) void TearDownStandardOutput() {
-  if (g_system_stdout == nullptr) return;
+ConsoleOutput::~ConsoleOutput() {
+  if (system_stdout_ == nullptr) return;
   FILE* stream = stdout;
-  stdout = g_system_stdout;
+  stdout = system_stdout_;
   std::fclose(stream);
 }
-
-}  // namespace

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "boot_event.h"
+#include "console.h"
 #include "messages.h"
 #include "options.h"
 #include "system_error_text.h"
@@ -46,6 +47,7 @@ int Run(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  const ConsoleOutput console;  // standard output as the console takes it, until main returns
   const int status = Run(argc, argv);
   // What was printed must have reached standard output whole (not a full
   // disk, not a closed output), or the run failed whatever it printed.

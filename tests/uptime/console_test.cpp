@@ -4,10 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "console.h"
 
 namespace {
 
@@ -42,6 +45,22 @@ TEST(Console, AUtf8TerminalShowsTheCharacters) {
 TEST(Console, AnotherTerminalGetsTheCodePageBytes) {
   const std::string seen = OnTerminal("de_DE.ISO-8859-1");
   EXPECT_NE(seen.find("Geben Sie f\x81r Hilfe"), std::string::npos) << seen;
+}
+
+}  // namespace
+
+namespace {
+
+// Nothing is set up before main: standard output is the runtime's own until
+// the entry makes the holder, and is given back when the holder ends.
+TEST(Console, StandardOutputIsReplacedOnlyWhileTheHolderLives) {
+  std::fflush(stdout);
+  FILE* const runtime_stdout = stdout;
+  {
+    const ConsoleOutput console;
+    EXPECT_NE(stdout, runtime_stdout);
+  }
+  EXPECT_EQ(stdout, runtime_stdout);
 }
 
 }  // namespace
