@@ -41,27 +41,34 @@ fixed=$(date -u -d "@$now" '+%Y-%m-%d %H:%M:%S')
 FAKETIME_LIBRARY=$(find /usr/lib -name libfaketime.so.1 -path '*faketime*' | head -n 1)
 [ -n "$FAKETIME_LIBRARY" ] || fail "libfaketime.so.1 not found"
 
-# run ARGS...: one run of uptime at the fixed time, as root with the right
-# password unless LANG_RUN, USER_RUN or PASSWD_RUN say otherwise; its standard
-# output in $work/out, and sets status and took (seconds).
+# run [NAME=VALUE...] -- ARGS...: one run of uptime at the fixed time, as
+# root with the right password in English unless the settings say
+# otherwise; its output in $work/out and $work/err, and sets code and took
+# (seconds).
 run() {
+  local settings=()
+  while [ "$1" != -- ]; do settings+=("$1"); shift; done
+  shift
   local started=$SECONDS
-  status=0
-  env -i PATH="$PATH" LANG="${LANG_RUN:-en_US.UTF-8}" TZ=UTC USER="${USER_RUN:-root}" \
-    PASSWD="${PASSWD_RUN-right-password}" LD_PRELOAD="$FAKETIME_LIBRARY" FAKETIME="$fixed" \
-    FAKETIME_DONT_FAKE_MONOTONIC=1 "$bin/uptime" "$@" >"$work/out" 2>"$work/err" || status=$?
+  code=0
+  env -i PATH="$PATH" LANG=en_US.UTF-8 TZ=UTC USER=root PASSWD=right-password \
+    LD_PRELOAD="$FAKETIME_LIBRARY" FAKETIME="$fixed" FAKETIME_DONT_FAKE_MONOTONIC=1 "${settings[@]}" \
+    "$bin/uptime" "$@" >"$work/out" 2>"$work/err" || code=$?
   took=$((SECONDS - started))
 }
-# check WHAT TEXT STATUS ARGS...: the bytes (TEXT as printf %b reads it)
-# and the status of one run, which ends within 8 seconds.
+# check STATUS WANT [NAME=VALUE...] -- ARGS...: the status and the bytes of
+# standard output (WANT in printf escapes) of one run, which ends within 8
+# seconds.
 check() {
-  local what=$1 text=$2 want=$3
-  shift 3
+  local status=$1 want=$2
+  shift 2
+  local what="$* "
+  what=${what/-- /uptime }
   run "$@"
-  printf '%b' "$text" | cmp -s - "$work/out" || fail "$what: printed '$(cat "$work/out")'"
-  [ "$status" -eq "$want" ] || fail "$what: status $status, wanted $want"
+  printf '%b' "$want" | cmp -s - "$work/out" || fail "$what: printed '$(cat "$work/out")'"
+  [ "$code" -eq "$status" ] || fail "$what: status $code, wanted $status"
   [ "$took" -le 8 ] || fail "$what: took $took seconds"
-  echo "ok: $what (${took}s, at ${SECONDS}s)"
+  echo "ok: $what (${took}s)"
 }
 
 # A log with no boot record yet.
@@ -73,14 +80,14 @@ check() {
 samba_start
 # The first connection also starts the server's RPC daemons: wait for it.
 deadline=$((SECONDS + 60))
-while run /s 127.0.0.2; grep -q "RPC server" "$work/out"; do
+while run -- /s 127.0.0.2; grep -q "RPC server" "$work/out"; do
   [ $SECONDS -lt $deadline ] || fail "the server did not answer within 60 seconds: $(tail -n 5 "$work/log/smbd.out")"
   sleep 0.2
 done
 
-check "a log without a boot record" \
-  "Event 6009 not found in system log!\nReadEventLog error: Reached the end of the file.\nminNumberOfBytesNeeded: 0\n" \
-  255 /s 127.0.0.2
+# A log without a boot record.
+check 255 "Event 6009 not found in system log!\nReadEventLog error: Reached the end of the file.\nminNumberOfBytesNeeded: 0\n" \
+  -- /s 127.0.0.2
 
 # Two boots, the newer one followed by 1500 records: more than one
 # read's worth, so the walk goes on through several replies.
@@ -91,25 +98,24 @@ check "a log without a boot record" \
 } | samba_write
 
 up="Up time: 0 years, 1 days, 2 hours, 3 minutes, and 4 seconds.\n"
-check "the newest boot" "$up" 0 /s 127.0.0.2
-check "the newest boot, five lines" "0 years\n1 days\n2 hours\n3 minutes\n4 seconds\n" 0 /a /s 127.0.0.2
-check "the newest boot, own format" "1+2:3:4" 0 /f "%D+%H:%M:%S" /s 127.0.0.2
-LANG_RUN=de_DE.UTF-8 check "the newest boot in German" \
-  "Laufzeit: 0 Jahre, 1 Tage, 2 Stunden, 3 Minuten und 4 Sekunden.\n" 0 /s 127.0.0.2
+check 0 "$up" -- /s 127.0.0.2
+check 0 "0 years\n1 days\n2 hours\n3 minutes\n4 seconds\n" -- /a /s 127.0.0.2
+check 0 "1+2:3:4" -- /f "%D+%H:%M:%S" /s 127.0.0.2
+check 0 "Laufzeit: 0 Jahre, 1 Tage, 2 Stunden, 3 Minuten und 4 Sekunden.\n" LANG=de_DE.UTF-8 -- /s 127.0.0.2
 
-PASSWD_RUN=wrong-password check "a wrong password" \
-  "OpenEventLog error: Logon failure: unknown user name or bad password.\n" 255 /s 127.0.0.2
-PASSWD_RUN=wrong-password LANG_RUN=de_DE.UTF-8 check "a wrong password in German" \
-  "OpenEventLog-Fehler: Anmeldung fehlgeschlagen: unbekannter Benutzername oder falsches Kennwort.\n" 255 /s 127.0.0.2
+# A wrong password, and a user who may log on but not read the log.
+check 255 "OpenEventLog error: Logon failure: unknown user name or bad password.\n" \
+  PASSWD=wrong-password -- /s 127.0.0.2
+check 255 "OpenEventLog-Fehler: Anmeldung fehlgeschlagen: unbekannter Benutzername oder falsches Kennwort.\n" \
+  PASSWD=wrong-password LANG=de_DE.UTF-8 -- /s 127.0.0.2
 grep -q wrong-password "$work/out" "$work/err" && fail "the password was printed"
-USER_RUN=nobody PASSWD_RUN=its-password check "a user without the right" \
-  "OpenEventLog error: Access is denied.\n" 255 /s 127.0.0.2
-USER_RUN=nobody PASSWD_RUN=its-password LANG_RUN=de_DE.UTF-8 check "a user without the right, in German" \
-  "OpenEventLog-Fehler: Zugriff verweigert\n" 255 /s 127.0.0.2
+check 255 "OpenEventLog error: Access is denied.\n" USER=nobody PASSWD=its-password -- /s 127.0.0.2
+check 255 "OpenEventLog-Fehler: Zugriff verweigert\n" USER=nobody PASSWD=its-password LANG=de_DE.UTF-8 -- /s 127.0.0.2
 
 unavailable="OpenEventLog error: The RPC server is unavailable.\n"
-check "a name that does not resolve" "$unavailable" 255 /s no-such-computer.invalid
-check "an address where nothing listens" "$unavailable" 255 /s 127.0.0.3
+# A name that does not resolve, an address where nothing listens.
+check 255 "$unavailable" -- /s no-such-computer.invalid
+check 255 "$unavailable" -- /s 127.0.0.3
 # A server that takes the connection and never answers.
 python3 -c '
 import socket, time
@@ -120,9 +126,8 @@ time.sleep(120)
 ' &
 fake_server=$!
 until python3 -c 'import socket; socket.create_connection(("127.0.0.4", 445), 1)' 2>/dev/null; do sleep 0.1; done
-check "a server that does not answer" "$unavailable" 255 /s 127.0.0.4
-LANG_RUN=de_DE.UTF-8 check "a server that does not answer, in German" \
-  "OpenEventLog-Fehler: Der RPC-Server ist nicht verf\x81gbar.\n" 255 /s 127.0.0.4
+check 255 "$unavailable" -- /s 127.0.0.4
+check 255 "OpenEventLog-Fehler: Der RPC-Server ist nicht verf\x81gbar.\n" LANG=de_DE.UTF-8 -- /s 127.0.0.4
 
 # A server that goes away in the middle of the walk: the connection runs
 # through a relay that closes it once the server has sent 100,000 bytes,
@@ -156,16 +161,15 @@ while True:
 ' &
 fake_server=$!
 until python3 -c 'import socket; socket.create_connection(("127.0.0.5", 445), 1).close()' 2>/dev/null; do sleep 0.1; done
-check "a server that goes away in the middle of the walk" \
-  "Event 6009 not found in system log!\nReadEventLog error: The RPC server is unavailable.\nminNumberOfBytesNeeded: 0\n" \
-  255 /s 127.0.0.5
+check 255 "Event 6009 not found in system log!\nReadEventLog error: The RPC server is unavailable.\nminNumberOfBytesNeeded: 0\n" \
+  -- /s 127.0.0.5
 stop_fake_server
 # Without Samba's DCE/RPC library: the library file made empty for this
 # mount namespace only.
 library=$(ldconfig -p | awk '$1 == "libdcerpc.so.0" && !found { print $NF; found = 1 }')
 [ -n "$library" ] || fail "libdcerpc.so.0 is not installed"
 mount --bind /dev/null "$library"
-check "a missing library" "OpenEventLog error: The specified module could not be found.\n" 255 /s 127.0.0.2
+check 255 "OpenEventLog error: The specified module could not be found.\n" -- /s 127.0.0.2
 grep -q "libdcerpc.so.0" "$work/err" || fail "the missing library was not named: $(cat "$work/err")"
 umount "$library"
 echo "remote log: all cases passed"
