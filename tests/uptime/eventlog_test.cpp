@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -255,6 +256,43 @@ TEST_F(EventLogTest, TheExactNameIsTakenBeforeOneInAnotherCase) {
     EXPECT_EQ(Head(buffer_).RecordNumber, c.newest) << c.asked;
     CloseEventLog(log);
   }
+}
+
+// In a folder that may be entered but not listed (mode 711), the exact name
+// is still found, and a log that may not be read is refused as the platform
+// refuses it. Tried by a user other than root, whom no mode keeps out.
+TEST_F(EventLogTest, AFolderThatCannotBeListedServesTheExactName) {
+  logs_.Add("PC1", "1 100 info 6009 EventLog\n");
+  logs_.Add("LOCKED", "1 100 info 6009 EventLog\n");
+  ASSERT_EQ(chmod((logs_.path() + "/LOCKED.evt").c_str(), 0), 0);
+  ASSERT_EQ(chmod(logs_.path().c_str(), 0711), 0);
+  const struct {
+    const char* computer;
+    DWORD error;  // ERROR_SUCCESS: opened
+  } cases[] = {{"PC1", ERROR_SUCCESS}, {"LOCKED", ERROR_ACCESS_DENIED}};
+  for (const auto& c : cases) {
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(report[0]);
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+      HANDLE log = OpenEventLogA(c.computer, "System");
+      const DWORD error = log != nullptr ? ERROR_SUCCESS : GetLastError();
+      if (log != nullptr) CloseEventLog(log);
+      _exit(write(report[1], &error, sizeof error) == sizeof error ? 0 : 3);
+    }
+    close(report[1]);
+    DWORD error = 0xFFFFFFFF;
+    const bool reported = read(report[0], &error, sizeof error) == sizeof error;
+    close(report[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(reported) << c.computer << ": the child could not become another user (status " << status << ")";
+    EXPECT_EQ(error, c.error) << c.computer;
+  }
+  chmod(logs_.path().c_str(), 0700);
 }
 
 // Anything but a regular file is refused at open, at once: a FIFO without

@@ -36,6 +36,11 @@ class LogFile {
   std::intptr_t handle_ = -1;  // the host's file handle
 };
 
+// True when the folder entry at path is there, whatever it is and whether
+// or not it may be read; found without listing the folder, which may be
+// entered but not listed.
+bool EntryExists(const std::string& path);
+
 // The names of the entries of a folder, "." and ".." left out; false when
 // the folder cannot be read.
 bool ListFolder(const std::string& folder, std::vector<std::string>* names);

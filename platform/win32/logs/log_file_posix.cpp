@@ -67,6 +67,11 @@ bool LogFile::ReadAt(std::uint64_t offset, unsigned char* into, std::uint32_t co
   return true;
 }
 
+bool EntryExists(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0;
+}
+
 bool ListFolder(const std::string& folder, std::vector<std::string>* names) {
   DIR* directory = opendir(folder.c_str());
   if (directory == nullptr) return false;

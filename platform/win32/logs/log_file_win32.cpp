@@ -65,6 +65,10 @@ bool LogFile::ReadAt(std::uint64_t offset, unsigned char* into, std::uint32_t co
   return true;
 }
 
+bool EntryExists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 bool ListFolder(const std::string& folder, std::vector<std::string>* names) {
   WIN32_FIND_DATAA entry{};
   HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &entry);

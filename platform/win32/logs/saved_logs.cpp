@@ -51,13 +51,19 @@ std::string MatchFileName(const std::vector<std::string>& names, const std::stri
 
 std::string FindSavedLog(const std::string& computer, std::initializer_list<const char*> extensions) {
   const char* folder = std::getenv("EVENTLOG_DIR");
+  if (folder == nullptr || folder[0] == '\0' || !IsPlainComputerName(computer)) return {};
+  const std::string prefix = std::string(folder) + "/";
   std::vector<std::string> names;
-  if (folder == nullptr || folder[0] == '\0' || !IsPlainComputerName(computer) || !ListFolder(folder, &names)) {
-    return {};
-  }
+  bool listed = false;
   for (const char* extension : extensions) {
-    const std::string name = MatchFileName(names, computer + extension);
-    if (!name.empty()) return std::string(folder) + "/" + name;
+    // The exact name is tried first, so that a folder that may be entered
+    // but not listed still serves it.
+    const std::string exact = computer + extension;
+    if (EntryExists(prefix + exact)) return prefix + exact;
+    if (!listed && !ListFolder(folder, &names)) continue;
+    listed = true;
+    const std::string name = MatchFileName(names, exact);
+    if (!name.empty()) return prefix + name;
   }
   return {};
 }

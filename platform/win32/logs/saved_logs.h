@@ -28,8 +28,10 @@ bool IsPlainComputerName(const std::string& name);
 std::string MatchFileName(const std::vector<std::string>& names, const std::string& wanted);
 
 // The path of the computer's saved log in $EVENTLOG_DIR: COMPUTER with the
-// first of the extensions that a file has, matched as MatchFileName does;
-// empty when there is none, no folder, or the name is not plain.
+// first of the extensions that an entry has, that exact name if it is
+// there (even in a folder that cannot be listed), else matched in the
+// folder's list as MatchFileName does; empty when there is none, no
+// folder, or the name is not plain.
 std::string FindSavedLog(const std::string& computer, std::initializer_list<const char*> extensions);
 
 // True when the path ends in the extension, in any case.
