@@ -32,7 +32,9 @@ TEST(UserDefaultLanguage, FollowsThePosixPrecedenceAndMapsTheLocaleName) {
       {nullptr, nullptr, "de_AT", 0x0C07},
       {nullptr, nullptr, "de_LU.ISO-8859-1", 0x1007},
       {nullptr, nullptr, "de_LI.UTF-8@euro", 0x1407},
-      {nullptr, nullptr, "de", 0x0407},
+      {nullptr, nullptr, "de", 0x0407},  // a language without a region: its main one, as under Wine
+      {nullptr, nullptr, "de.UTF-8", 0x0407},
+      {nullptr, nullptr, "fr", 0x040C},
       {nullptr, nullptr, "de_BE.UTF-8", 0x0C00},  // regions without an identifier of their own
       {nullptr, nullptr, "de_IT.UTF-8", 0x0C00},
       {nullptr, nullptr, "en_US.UTF-8", 0x0409},
@@ -63,13 +65,14 @@ TEST(UserDefaultLanguage, FollowsThePosixPrecedenceAndMapsTheLocaleName) {
   unsetenv("LANG");
 }
 
-TEST(UserDefaultLanguage, OnlyTheFiveGermanRegionsGetGermanTexts) {
+TEST(UserDefaultLanguage, OnlyTheFiveGermanRegionsAndGermanWithoutARegionGetGermanTexts) {
   const struct {
     const char* lang;
     bool german;
   } cases[] = {
       {"de_DE.UTF-8", true},  {"de_CH.UTF-8", true}, {"de_AT.UTF-8", true},
-      {"de_LU.UTF-8", true},  {"de_LI.UTF-8", true}, {"de_BE.UTF-8", false}, {"de_IT.UTF-8", false},
+      {"de_LU.UTF-8", true},  {"de_LI.UTF-8", true}, {"de", true},           {"de.UTF-8", true},
+      {"de_BE.UTF-8", false}, {"de_IT.UTF-8", false},
       {"en_US.UTF-8", false}, {"en_GB.UTF-8", false}, {"fr_FR.UTF-8", false},
       {"C", false},
   };

@@ -53,11 +53,13 @@ as_want() {
   echo "${text//$'\n'/\\n}\\n"
 }
 
-# The help texts: German for the five German regions, English for the rest.
+# The help texts: German for the five German regions and for German
+# without a region (the platform takes it as German in Germany), English
+# for the rest.
 help_de=$(as_want "$expected_dir/help_de.txt")
 help_en=$(as_want "$expected_dir/help_en.txt")
-for locale in de_DE de_CH de_AT de_LU de_LI; do
-  check 0 "$help_de" LC_ALL="$locale.UTF-8" -- '/?'
+for locale in de_DE.UTF-8 de_CH.UTF-8 de_AT.UTF-8 de_LU.UTF-8 de_LI.UTF-8 de; do
+  check 0 "$help_de" LC_ALL="$locale" -- '/?'
 done
 for locale in C en_GB.UTF-8 fr_FR.UTF-8; do
   check 0 "$help_en" LC_ALL="$locale" -- '/?'

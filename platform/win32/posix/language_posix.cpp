@@ -13,8 +13,9 @@ struct LanguageEntry {
   LANGID id;
 };
 
-// The first row of each language is its default, used for a bare language
-// code.
+// The first row of each language is its main region, which a language
+// without a region stands for ("de" is German in Germany, 0x0407), as Wine
+// maps such a locale.
 constexpr LanguageEntry kLanguages[] = {
     {"de", "DE", 0x0407}, {"de", "CH", 0x0807}, {"de", "AT", 0x0C07},
     {"de", "LU", 0x1007}, {"de", "LI", 0x1407},
