@@ -47,6 +47,18 @@ use_wine64() {
   export PATH=$1:$PATH WINELOADER=$loader
 }
 
+# wine_for ARCH SHIM_DIR: Wine set up to run the programs of ARCH (i686 or
+# x64): WINEARCH, and for x64 the 64-bit loader (see use_wine64). False,
+# with why in SHIM_DIR/wine.log, when there is no such loader.
+wine_for() {
+  if [ "$1" = x64 ]; then
+    export WINEARCH=win64
+    use_wine64 "$2/wine64" || { echo "no 64-bit Wine loader (wine64)" >"$2/wine.log"; return 1; }
+  else
+    export WINEARCH=win32
+  fi
+}
+
 # make_prefix ARCH WORK: makes $WINEPREFIX anew for the programs of ARCH
 # (i686 or x64), with one Wine server that stays for all the programs
 # started after it, until `wineserver -k`. Making it runs Windows programs
@@ -59,12 +71,7 @@ make_prefix() {
   wineserver -w 2>/dev/null || true
   rm -rf "$WINEPREFIX"
   mkdir -p "$WINEPREFIX"
-  if [ "$arch" = x64 ]; then
-    export WINEARCH=win64
-    use_wine64 "$work/wine64" || { echo "no 64-bit Wine loader (wine64)" >"$work/wine.log"; return 1; }
-  else
-    export WINEARCH=win32
-  fi
+  wine_for "$arch" "$work" || return 1
   wineserver -p
   wineboot -i >"$work/wine.log" 2>&1 && wine cmd.exe /c exit 0 >>"$work/wine.log" 2>&1
 }

@@ -1,42 +1,107 @@
 #!/usr/bin/env bash
-# tests/windows/uptime-with-logs as a user runs it: the program's bytes
+# tests/windows/uptime-with-logs as a user runs it, in a user's environment
+# (nothing the Windows stage set for its own Wine): the program's bytes
 # alone on standard output, its status, EVENTLOG_DIR and LC_ALL passed
-# through, on this host's build (WINDOWS_TEST_ARCH=$WINDOWS_ARCH).
+# through; the architecture found out by trying, on this host, and on a
+# host whose kernel runs no 32-bit programs, made in a mount namespace
+# where the 32-bit Wine loader is a copy marked for another machine.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
-need_tools cmp od
+need_tools cmp od unshare mount
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
-now=$(date +%s)
-# A span of 1 day, 2:03:30: its minutes stay the same for half a minute.
-printf '1 %s info 6009 EventLog\n2 %s info 7000 Srv\n' $((now - 93810)) $((now - 60)) |
-  "$HOST_BUILD/bin/evt-fixture" "$work/PC1.evt"
+problem() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
 
-# check STATUS WANT ENV... -- ARGS...: runs the command with ENV set.
+# Wine keeps the clock in its server, so the provider moves the records'
+# times as if the log had been opened at this moment (see
+# saved_logs_test.sh): the span is 1 day, 2:03:30, or a second more.
+opened_at=1700006400
+printf '1 %s info 6009 EventLog\n2 %s info 7000 Srv\n' $((opened_at - 93810)) $((opened_at - 60)) |
+  "$HOST_BUILD/bin/evt-fixture" "$work/PC1.evt"
+fixed_clock=EVTFILES_OPENED_AT=$opened_at
+# The same span before now, for a run on the real clock.
+now=$(date +%s)
+printf '1 %s info 6009 EventLog\n' $((now - 93810)) | "$HOST_BUILD/bin/evt-fixture" "$work/NOW.evt"
+
+# The 32-bit loader of a host that cannot run it: the same file with its ELF
+# machine (bytes 18 and 19) another machine's, so that the kernel refuses it
+# with a real "Exec format error".
+loader32=/usr/lib/wine/wine
+cp "$loader32" "$work/wine-elsewhere"
+printf '\267\000' | dd of="$work/wine-elsewhere" bs=1 seek=18 conv=notrunc 2>/dev/null
+
+# as_user [--no-32-bit] COMMAND...: COMMAND in the environment of a user
+# who has just opened a shell: the PATH before the Windows stage changed it,
+# no Wine settings. --no-32-bit: on a host that runs no 32-bit programs.
+as_user() {
+  local host=()
+  if [ "$1" = --no-32-bit ]; then
+    shift
+    host=(unshare -m sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' sh "$work/wine-elsewhere" "$loader32")
+  fi
+  env -i HOME="$HOME" USER="${USER:-}" PATH="$WINDOWS_USER_PATH" ${CI:+CI="$CI"} "${host[@]}" "$@"
+}
+
+# check STATUS WANT [NAME=VALUE...] -- ARGS...: runs the script with ARGS
+# and the settings in its environment, and compares its status, and its
+# standard output with WANT (printf escapes; each line feed arrives as
+# CR LF). A setting HOST=no-32-bit runs it on a host that runs no 32-bit
+# programs. Its standard error stays in $work/err.
 check() {
   local status=$1 want=$2
   shift 2
-  local settings=()
-  while [ "$1" != -- ]; do settings+=("$1"); shift; done
+  local settings=() host=()
+  while [ "$1" != -- ]; do
+    if [ "$1" = HOST=no-32-bit ]; then host=(--no-32-bit); else settings+=("$1"); fi
+    shift
+  done
   shift
   local code=0
-  env -u LANGUAGE "${settings[@]}" WINDOWS_TEST_ARCH="$WINDOWS_ARCH" bash "$here/uptime-with-logs" "$@" \
-    >"$work/out" 2>"$work/err" || code=$?
-  printf '%b' "$want" >"$work/want"
+  as_user "${host[@]}" env "${settings[@]}" bash "$here/uptime-with-logs" "$@" >"$work/out" 2>"$work/err" ||
+    code=$?
+  write_want "$want" "$work/want"
   if [ "$code" != "$status" ] || ! cmp -s "$work/out" "$work/want"; then
-    echo "FAIL: uptime-with-logs $* (${settings[*]}): status $code (not $status), standard output:" >&2
+    problem "uptime-with-logs $* (${settings[*]} ${host[*]}): status $code (not $status), standard output:"
     show "$work/out" >&2
     echo "  wanted:" >&2
     show "$work/want" >&2
     sed 's/^/  stderr: /' "$work/err" >&2
-    failures=$((failures + 1))
   fi
 }
-check 0 '1 2 3' EVENTLOG_DIR="$work" LC_ALL=C -- /f '%D %H %M' /s PC1
-check 0 '1 Tage\r\n2 Stunden\r\n' EVENTLOG_DIR="$work" LC_ALL=de_DE.UTF-8 -- /f '%D Tage\n%H Stunden\n' /s pc1
-check 255 'OpenEventLog-Fehler: RPC-Server nicht verf\x81gbar.\r\r\n' EVENTLOG_DIR="$work" LC_ALL=de_DE.UTF-8 -- /s PC2
-check 255 "The argument /x is not known!\r\nType 'uptime /?' to get help.\r\n" LC_ALL=C -- /x
+
+# This host, as the README has it: the architecture found out by trying,
+# the real clock (the days of the span hold for a day).
+check 0 '1' EVENTLOG_DIR="$work" LC_ALL=C -- /f '%D' /s NOW
+check 0 '1 2 3' EVENTLOG_DIR="$work" LC_ALL=C "$fixed_clock" -- /f '%D %H %M' /s PC1
+check 0 '1 Tage\n2 Stunden\n' EVENTLOG_DIR="$work" LC_ALL=de_DE.UTF-8 "$fixed_clock" -- /f '%D Tage\n%H Stunden\n' /s pc1
+check 255 'OpenEventLog-Fehler: RPC-Server nicht verf\x81gbar.\r\n' EVENTLOG_DIR="$work" LC_ALL=de_DE.UTF-8 -- /s PC2
+check 255 "The argument /x is not known!\nType 'uptime /?' to get help.\n" LC_ALL=C -- /x
+# Either architecture on demand.
+for arch in i686 x64; do
+  [ "$arch" = x64 ] || [ "$WINDOWS_ARCH" = i686 ] || continue  # the i686 programs run only where 32-bit ones do
+  check 0 '1 2 3' EVENTLOG_DIR="$work" LC_ALL=C "$fixed_clock" WINDOWS_TEST_ARCH=$arch -- /f '%D %H %M' /s PC1
+done
+
+# A host whose kernel runs no 32-bit programs: the x86-64 program runs, and
+# standard error says why in one line. (Where this host is one, the runs
+# above were such runs.)
+if [ "$WINDOWS_ARCH" = i686 ]; then
+  if as_user --no-32-bit true 2>"$work/err"; then
+    check 0 '1 2 3' EVENTLOG_DIR="$work" LC_ALL=C "$fixed_clock" HOST=no-32-bit -- /f '%D %H %M' /s PC1
+    grep -q '^uptime-with-logs: this host runs no 32-bit programs (.*Exec format error.*): the x86-64 program runs$' \
+      "$work/err" || problem "no 32-bit programs: standard error does not say so: $(cat "$work/err")"
+    check 255 "The argument /x is not known!\nType 'uptime /?' to get help.\n" LC_ALL=C HOST=no-32-bit -- /x
+  elif under_ci; then
+    problem "no mount namespace for a host without 32-bit programs: $(tail -n 1 "$work/err")"
+  else
+    echo "SKIPPED: a host without 32-bit programs (no mount namespace here: $(tail -n 1 "$work/err"))" >&2
+  fi
+fi
+
 [ "$failures" = 0 ] || fail "$failures checks failed"
 echo "ok"
