@@ -29,6 +29,12 @@ package_zip() {
   echo "${found[0]}"
 }
 
+# package_folder ARCH: the one folder that the zip for ARCH holds, named
+# after the package (the zip's name without .zip).
+package_folder() {
+  basename "$(package_zip "$1")" .zip
+}
+
 # use_wine64 SHIM_DIR: `wine` (and the `wine-stable` that wineboot and
 # winepath start) becomes the 64-bit loader, through scripts in SHIM_DIR put
 # first in PATH: Debian's `wine` takes the 32-bit one whenever it is

@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# The zip for Windows users as they unpack it: the two programs, the same
-# bytes as built, and the manuals in Windows-1252 with CR LF, nothing else.
+# The zip for Windows users as they unpack it: one folder named after the
+# package with the two programs, built and stripped of debug sections, and
+# the manuals in Windows-1252 with CR LF, nothing else.
 #   package_test.sh i686|x64
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 arch=$1
-need_tools cmake cmp iconv
+case $arch in
+i686) objdump=i686-w64-mingw32-objdump ;;
+x64) objdump=x86_64-w64-mingw32-objdump ;;
+*) fail "unknown architecture $arch" ;;
+esac
+need_tools cmake cmp iconv "$objdump"
 zip=$(package_zip "$arch")
+folder=$(package_folder "$arch")
 bin=$(build_dir "$arch")/bin
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -19,22 +26,36 @@ problem() {
 
 (cd "$work" && cmake -E tar xf "$zip")
 files=$(cd "$work" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')
-[ "$files" = "LIESMICH.txt Laufzeit.exe README.txt uptime.exe " ] || problem "holds $files"
+want="$folder $folder/LIESMICH.txt $folder/Laufzeit.exe $folder/README.txt $folder/uptime.exe "
+[ "$files" = "$want" ] || problem "holds $files, not $want"
+unpacked=$work/$folder
+# sections FILE: the names of the file's sections, one line.
+sections() {
+  "$objdump" -h "$1" | awk '$1 ~ /^[0-9]+$/ { printf "%s ", $2 }'
+}
 for program in uptime.exe Laufzeit.exe; do
-  cmp -s "$work/$program" "$bin/$program" || problem "$program differs from $bin/$program"
+  [ -f "$unpacked/$program" ] || continue
+  packed=$(sections "$unpacked/$program")
+  built=$(sections "$bin/$program")
+  wanted=""
+  for section in $built; do
+    [[ $section == .debug_* ]] || wanted+="$section "
+  done
+  [ "$wanted" != "$built" ] || problem "$bin/$program has no debug sections to strip: $built"
+  [ "$packed" = "$wanted" ] || problem "$program has the sections $packed, not those built less the debug ones: $wanted"
 done
 for text in LIESMICH.txt README.txt; do
-  [ -f "$work/$text" ] || continue
+  [ -f "$unpacked/$text" ] || continue
   # Every line ends in CR LF, the last one too.
-  [ "$(tr -cd '\n' <"$work/$text" | wc -c)" = "$(grep -c $'\r$' "$work/$text")" ] || problem "$text has a line without CR LF"
-  [ "$(tail -c 2 "$work/$text" | od -An -tx1 | tr -d ' ')" = 0d0a ] || problem "$text does not end in CR LF"
-  iconv -f WINDOWS-1252 -t UTF-8 "$work/$text" >"$work/$text.utf8" 2>/dev/null || problem "$text is not Windows-1252"
-  ! grep -q '@' "$work/$text" || problem "$text has a name left unfilled: $(grep '@' "$work/$text")"
+  [ "$(tr -cd '\n' <"$unpacked/$text" | wc -c)" = "$(grep -c $'\r$' "$unpacked/$text")" ] || problem "$text has a line without CR LF"
+  [ "$(tail -c 2 "$unpacked/$text" | od -An -tx1 | tr -d ' ')" = 0d0a ] || problem "$text does not end in CR LF"
+  iconv -f WINDOWS-1252 -t UTF-8 "$unpacked/$text" >"$work/$text.utf8" 2>/dev/null || problem "$text is not Windows-1252"
+  ! grep -q '@' "$unpacked/$text" || problem "$text has a name left unfilled: $(grep '@' "$unpacked/$text")"
   for word in "/?" "/s <" "/f <" "/a" ERRORLEVEL Laufzeit; do
-    grep -qi -- "$word" "$work/$text" || problem "$text does not mention $word"
+    grep -qi -- "$word" "$unpacked/$text" || problem "$text does not mention $word"
   done
 done
 # German umlauts as Windows-1252 bytes: "für" with 0xFC.
-LC_ALL=C grep -q $'f\xfcr' "$work/LIESMICH.txt" || problem "LIESMICH.txt has no \"für\" in Windows-1252"
+LC_ALL=C grep -q $'f\xfcr' "$unpacked/LIESMICH.txt" || problem "LIESMICH.txt has no \"für\" in Windows-1252"
 [ "$failures" = 0 ] || fail "$failures problems"
 echo "ok"
