@@ -9,6 +9,7 @@
 
 #include "dfm/dfm_parser.h"
 #include "streaming/reader.h"
+#include "text/encoding.h"
 
 // Global, so that its class name reads as the description spells it.
 class TTestForm : public TForm {
@@ -185,4 +186,18 @@ TEST(FormScale, ScalesControlsAndClientAreaNotThePlace)
     EXPECT_EQ(form.Button1->Font.Height, -20);
     EXPECT_EQ(form.Logo->Left, 30);
     EXPECT_EQ(form.Logo->Width, 291 - 30);
+}
+
+// The notice window's texts: the five bytes that Windows-1252 leaves
+// unassigned are the control characters of the same number, as the
+// platform converts them; a byte outside UTF-8 is read as Windows-1252.
+TEST(Windows1252, TheUnassignedBytesAreTheControlCharactersOfTheirNumber)
+{
+    for (const unsigned char byte : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
+        EXPECT_EQ(vcl::Cp1252ToUnicode(byte), char32_t{byte});
+        EXPECT_EQ(vcl::BytesToUtf8(std::string(1, static_cast<char>(byte))),
+                  std::string({static_cast<char>(0xC2), static_cast<char>(byte)}));
+    }
+    EXPECT_EQ(vcl::Cp1252ToUnicode(0x80), char32_t{0x20AC});
+    EXPECT_EQ(vcl::Cp1252ToUnicode(0x9F), char32_t{0x0178});
 }

@@ -1,12 +1,14 @@
 #include "read_records.h"
 
+#include <iconv.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include <windows.h>
 
-#include "utf.h"
 
 namespace {
 
@@ -73,14 +75,48 @@ bool operator==(const ReadRecord& a, const ReadRecord& b) {
 }
 
 std::string AnsiOf(const std::string& utf8) {
+  // Character by character through iconv, not through the reader's own
+  // conversion. The platform's Windows-1252 has the five bytes that the
+  // code page leaves unassigned (which iconv refuses) stand for the control
+  // characters of their number.
+  iconv_t to_utf32 = iconv_open("UTF-32LE", "UTF-8");
+  iconv_t to_ansi = iconv_open("WINDOWS-1252", "UTF-32LE");
   std::string joined;
-  const std::u16string units = Utf8ToUtf16(utf8);
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const bool pair = units[i] >= 0xD800 && units[i] <= 0xDBFF && i + 1 < units.size() &&
-                      units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
-    joined.push_back(static_cast<char>(Utf16UnitToAnsi(units[i])));
-    if (pair) ++i;
+  if (to_utf32 == reinterpret_cast<iconv_t>(-1) || to_ansi == reinterpret_cast<iconv_t>(-1)) {
+    joined = "(no iconv for Windows-1252)";
   }
+  char* in = const_cast<char*>(utf8.data());
+  std::size_t in_left = joined.empty() ? utf8.size() : 0;
+  while (in_left > 0) {
+    char code[4];
+    char* code_end = code;
+    std::size_t code_left = sizeof code;
+    // One character at a time: iconv stops with E2BIG once it has one.
+    const std::size_t done = iconv(to_utf32, &in, &in_left, &code_end, &code_left);
+    if (code_end == code) {
+      if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
+        joined.push_back('?');  // not UTF-8: the reader's replacement character, which the code page lacks
+        ++in;
+        --in_left;
+      }
+      continue;
+    }
+    std::uint32_t character = 0;
+    std::memcpy(&character, code, sizeof character);
+    if (character == 0x81 || character == 0x8D || character == 0x8F || character == 0x90 || character == 0x9D) {
+      joined.push_back(static_cast<char>(character));
+      continue;
+    }
+    char byte = '?';
+    char* code_at = code;
+    std::size_t code_size = sizeof code;
+    char* byte_at = &byte;
+    std::size_t byte_left = 1;
+    if (iconv(to_ansi, &code_at, &code_size, &byte_at, &byte_left) == static_cast<std::size_t>(-1)) byte = '?';
+    joined.push_back(byte);
+  }
+  if (to_utf32 != reinterpret_cast<iconv_t>(-1)) iconv_close(to_utf32);
+  if (to_ansi != reinterpret_cast<iconv_t>(-1)) iconv_close(to_ansi);
   return joined;
 }
 

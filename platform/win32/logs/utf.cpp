@@ -2,13 +2,14 @@
 
 namespace {
 
-// Windows-1252 bytes 0x80..0x9F as Unicode; 0 where the code page leaves
-// the byte unassigned.
+// Windows-1252 bytes 0x80..0x9F as Unicode. The five bytes the code page
+// leaves unassigned (81, 8D, 8F, 90, 9D) stand for the control characters
+// of the same number, both ways, as the platform converts them.
 constexpr char16_t kAnsiHighRow[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 }  // namespace
@@ -53,7 +54,7 @@ std::u16string Utf8ToUtf16(const std::string& utf8) {
 unsigned char Utf16UnitToAnsi(char16_t unit) {
   if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) return static_cast<unsigned char>(unit);
   for (unsigned i = 0; i < 32; ++i) {
-    if (kAnsiHighRow[i] != 0 && kAnsiHighRow[i] == unit) return static_cast<unsigned char>(0x80 + i);
+    if (kAnsiHighRow[i] == unit) return static_cast<unsigned char>(0x80 + i);
   }
   return '?';
 }
