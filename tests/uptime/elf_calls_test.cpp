@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "elf_calls.h"
+#include "evt_format.h"
 
 namespace {
 
@@ -101,6 +102,52 @@ TEST(ElfCalls, HandleAndNumberRepliesHaveOneSize) {
   EXPECT_EQ(status, 0u);
   number.pop_back();
   EXPECT_FALSE(elf::ParseNumberReply(number, &value, &status));
+}
+
+// A record of `length` bytes: its length at both ends, the signature and
+// its number; `end` overrides the length at the end.
+Bytes Record(std::uint32_t number, std::uint32_t length, std::uint32_t end = 0) {
+  Bytes record;
+  Append32(&record, length);
+  Append32(&record, 0x654C664C);  // "LfLe"
+  Append32(&record, number);
+  record.resize(length - 4, 0);
+  Append32(&record, end != 0 ? end : length);
+  return record;
+}
+
+TEST(ElfCalls, OnlyWholeRecordsAreTaken) {
+  const auto join = [](std::initializer_list<Bytes> parts) {
+    Bytes all(4, 0);  // the buffer's size word of the reply
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  const struct {
+    const char* what;
+    Bytes reply;
+    std::uint32_t cut;  // bytes at the end that were not read
+    std::vector<std::uint32_t> numbers;
+  } cases[] = {
+      {"two records", join({Record(7, 64), Record(6, 100)}), 0, {7, 6}},
+      {"the second's end word wrong", join({Record(7, 64), Record(6, 100, 96)}), 0, {7}},
+      {"the second cut short", join({Record(7, 64), Record(6, 100)}), 4, {7}},
+      {"a few bytes after the last", join({Record(7, 64), Bytes(8, 0)}), 0, {7}},
+      {"no signature", [] { Bytes b(4, 0); Bytes r = Record(7, 64); r[4] = 'x'; b.insert(b.end(), r.begin(), r.end()); return b; }(), 0, {}},
+      {"a length not a multiple of 4", join({Record(7, 62)}), 0, {}},
+      {"a length shorter than a header", join({Record(7, 56)}), 0, {}},
+      {"a length beyond what was read", join({Record(7, 64)}), 4, {}},
+  };
+  for (const auto& c : cases) {
+    elf::ReadReply read;
+    read.offset = 4;
+    read.length = static_cast<std::uint32_t>(c.reply.size() - 4 - c.cut);
+    std::vector<std::uint32_t> numbers;
+    for (const elf::RecordPlace& place : elf::WholeRecords(c.reply, read)) {
+      numbers.push_back(place.number);
+      EXPECT_EQ(evt::Load32(c.reply.data() + place.offset + 8), place.number) << c.what;
+    }
+    EXPECT_EQ(numbers, c.numbers) << c.what;
+  }
 }
 
 TEST(ElfCalls, StatusesBecomeTheSystemsErrors) {

@@ -89,6 +89,24 @@ bool ParseReadReply(const Bytes& reply, std::uint32_t asked, ReadReply* read) {
   return read->length <= buffer;
 }
 
+std::vector<RecordPlace> WholeRecords(const Bytes& reply, const ReadReply& read) {
+  std::vector<RecordPlace> records;
+  std::size_t at = read.offset;
+  const std::size_t end = read.offset + read.length;
+  while (end - at >= evt::kRecordHeaderSize + 4) {
+    const unsigned char* record = reply.data() + at;
+    const std::uint32_t length = evt::Load32(record + evt::kRecordLength);
+    if (length < evt::kRecordHeaderSize + 4 || length % 4 != 0 || length > end - at ||
+        evt::Load32(record + evt::kRecordReserved) != evt::kSignature ||
+        evt::Load32(record + length - 4) != length) {
+      break;
+    }
+    records.push_back({evt::Load32(record + evt::kRecordNumber), at, length});
+    at += length;
+  }
+  return records;
+}
+
 DWORD ErrorOfStatus(std::uint32_t status) {
   static const struct {
     std::uint32_t status;

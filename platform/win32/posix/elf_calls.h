@@ -53,6 +53,17 @@ struct ReadReply {
 };
 bool ParseReadReply(const Bytes& reply, std::uint32_t asked, ReadReply* read);
 
+// The records at the start of what a read delivered that are whole: each
+// at least a header and a length word long, a multiple of 4, inside what
+// was read, with the records' signature and its length again at its end.
+// The first that is not ends the list.
+struct RecordPlace {
+  std::uint32_t number;
+  std::size_t offset;  // in the reply
+  std::uint32_t length;
+};
+std::vector<RecordPlace> WholeRecords(const Bytes& reply, const ReadReply& read);
+
 // The system error code for an NTSTATUS of the connection or of a call.
 DWORD ErrorOfStatus(std::uint32_t status);
 

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "elf_calls.h"
-#include "evt_format.h"
 #include "evt_reader.h"
 #include "rpc_helper_posix.h"
 #include "saved_logs.h"
@@ -65,7 +64,7 @@ class RemoteLog : public RecordSource {
   DWORD WriteAnsi(std::uint32_t number, std::vector<unsigned char>* out, std::size_t at,
                   std::uint32_t* length) override {
     if (!Holds(number)) return ERROR_EVENTLOG_FILE_CORRUPT;
-    const Held* record = Find(number);
+    const elf::RecordPlace* record = Find(number);
     if (record == nullptr) {
       const DWORD error = Fetch(number);
       if (error != ERROR_SUCCESS) return error;
@@ -78,12 +77,6 @@ class RemoteLog : public RecordSource {
   }
 
  private:
-  struct Held {
-    std::uint32_t number;
-    std::size_t offset;
-    std::uint32_t length;
-  };
-
   DWORD Number(std::uint32_t call, std::uint32_t* value) {
     std::vector<unsigned char> reply;
     const DWORD error = rpc_.Call(call, elf::HandleRequest(handle_), &reply);
@@ -93,17 +86,16 @@ class RemoteLog : public RecordSource {
     return elf::ErrorOfStatus(status);
   }
 
-  const Held* Find(std::uint32_t number) const {
-    for (const Held& held : held_) {
+  const elf::RecordPlace* Find(std::uint32_t number) const {
+    for (const elf::RecordPlace& held : held_) {
       if (held.number == number) return &held;
     }
     return nullptr;
   }
 
   // Reads from record `number` backwards, as a walk to older records goes,
-  // and keeps what came: whole records only, each checked to lie inside
-  // what was read and to end with its own length. The first must be the
-  // one asked for.
+  // and keeps the whole records that came. The first must be the one asked
+  // for.
   DWORD Fetch(std::uint32_t number) {
     held_.clear();
     std::uint32_t size = kReadSize;
@@ -123,19 +115,7 @@ class RemoteLog : public RecordSource {
       // A record that the count promised and the log no longer has.
       return error == ERROR_HANDLE_EOF ? ERROR_EVENTLOG_FILE_CORRUPT : error;
     }
-    std::size_t at = read.offset;
-    const std::size_t end = read.offset + read.length;
-    while (end - at >= evt::kRecordHeaderSize + 4) {
-      const unsigned char* record = records_.data() + at;
-      const std::uint32_t length = evt::Load32(record + evt::kRecordLength);
-      if (length < evt::kRecordHeaderSize + 4 || length % 4 != 0 || length > end - at ||
-          evt::Load32(record + evt::kRecordReserved) != evt::kSignature ||
-          evt::Load32(record + length - 4) != length) {
-        break;
-      }
-      held_.push_back({evt::Load32(record + evt::kRecordNumber), at, length});
-      at += length;
-    }
+    held_ = elf::WholeRecords(records_, read);
     return held_.empty() || held_.front().number != number ? ERROR_EVENTLOG_FILE_CORRUPT : ERROR_SUCCESS;
   }
 
@@ -143,7 +123,7 @@ class RemoteLog : public RecordSource {
   elf::LogHandle handle_{};
   bool open_ = false;
   std::vector<unsigned char> records_;  // the last read's reply
-  std::vector<Held> held_;
+  std::vector<elf::RecordPlace> held_;
 };
 
 }  // namespace
