@@ -19,6 +19,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -190,6 +191,8 @@ static void Serve(const struct Samba* samba, struct dcerpc_binding_handle* handl
 
 int main(int argc, char** argv) {
   if (argc != 2 || strchr(argv[1], '[') != NULL || strchr(argv[1], ',') != NULL) return 2;
+  /* Not a moment longer than the program that asked. */
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
   char address[NI_MAXHOST];
   if (!Resolve(argv[1], address, sizeof address)) {
     return Answer(kRpcChannelUnreachable, 0, NULL, 0) ? 0 : 1;
