@@ -68,9 +68,11 @@ TEST(EvtxValues, TimesLevelsIdentifiersAndDataAsRecordsHoldThem) {
       {"2012-04-06T19:12:08.9999999Z", true, kNewestBootTime},  // truncated, not rounded
       {"2012-04-06T19:12:08Z", true, kNewestBootTime},
       {"1970-01-01T00:00:00Z", true, 0},
-      {"1969-12-31T23:59:59Z", true, 0},
       {"2106-02-07T06:28:15Z", true, 0xFFFFFFFF},
-      {"9999-12-31T23:59:59Z", true, 0xFFFFFFFF},
+      // Times a record's 32-bit seconds cannot hold are refused, not clamped.
+      {"1969-12-31T23:59:59Z", false, 0},
+      {"2106-02-07T06:28:16Z", false, 0},
+      {"9999-12-31T23:59:59Z", false, 0},
       {"2000-02-29T12:00:00.5Z", true, 951825600},
       {"2012-04-06 19:12:08Z", false, 0},
       {"2012-04-06T19:12:08", false, 0},
@@ -85,9 +87,26 @@ TEST(EvtxValues, TimesLevelsIdentifiersAndDataAsRecordsHoldThem) {
       EXPECT_EQ(seconds, c.seconds) << c.text;
     }
   }
-  EXPECT_EQ(evtx::SecondsFromFiletime(129782131280000000ull + 9999999), kNewestBootTime);
-  EXPECT_EQ(evtx::SecondsFromFiletime(0), 0u);
-  EXPECT_EQ(evtx::SecondsFromFiletime(~0ull), 0xFFFFFFFFu);
+  const struct {
+    std::uint64_t filetime;
+    bool valid;
+    std::uint32_t seconds;
+  } filetimes[] = {
+      {129782131280000000ull + 9999999, true, kNewestBootTime},
+      {116444736000000000ull, true, 0},  // 1970
+      {116444736000000000ull + 0xFFFFFFFFull * 10000000 + 9999999, true, 0xFFFFFFFF},
+      {116444736000000000ull - 1, false, 0},
+      {116444736000000000ull + 0x100000000ull * 10000000, false, 0},
+      {0, false, 0},
+      {~0ull, false, 0},
+  };
+  for (const auto& c : filetimes) {
+    std::uint32_t seconds = 12345;
+    EXPECT_EQ(evtx::SecondsFromFiletime(c.filetime, &seconds), c.valid) << c.filetime;
+    if (c.valid) {
+      EXPECT_EQ(seconds, c.seconds) << c.filetime;
+    }
+  }
 
   const std::uint16_t types[] = {4, 1, 1, 2, 4, 4, 4, 4};
   for (std::uint8_t level = 0; level < 8; ++level) EXPECT_EQ(evtx::EventTypeForLevel(level), types[level]) << +level;
@@ -268,9 +287,10 @@ TEST_F(EvtxLogTest, TheXmlLogIsTakenBeforeTheClassicOne) {
   }
 }
 
-// The chunks' checksums and the file's end show damage; a damaged log is
-// refused at the open, so that the boot search never takes an older boot
-// record for the newest.
+// The chunks' checksums and the file's end show damage: damage in the file
+// header or in the newest chunk refuses the log at the open, damage in an
+// older chunk fails the read that reaches it, so that the boot search never
+// takes an older boot record for the newest.
 TEST_F(EvtxLogTest, DamagedLogsAreRefusedAsCorrupt) {
   const std::vector<unsigned char> sample = SampleBytes();
   const std::size_t header = 4096;
@@ -293,15 +313,33 @@ TEST_F(EvtxLogTest, DamagedLogsAreRefusedAsCorrupt) {
     refused("cut at " + std::to_string(size));
   }
   // A flipped byte in the file header, in the newest chunk's header, in its
-  // string and template tables, among its records, and in an older chunk.
+  // string and template tables, among its records.
   const std::size_t newest = header + 8 * chunk;
   for (std::size_t at : {std::size_t{0}, std::size_t{40}, newest, newest + 8, newest + 48, newest + 200,
-                         newest + 600, newest + 5000, newest + 40000, header + 5 * chunk + 3000}) {
+                         newest + 600, newest + 5000, newest + 40000}) {
     std::vector<unsigned char> flipped = sample;
     flipped[at] ^= 0x40;
     WriteFile(path, flipped);
     refused("byte " + std::to_string(at) + " flipped");
   }
+  // In an older chunk, the log opens: the records of the newer chunks are
+  // read, and the read that reaches the damaged chunk fails.
+  std::vector<unsigned char> flipped = sample;
+  flipped[header + 5 * chunk + 3000] ^= 0x40;
+  WriteFile(path, flipped);
+  HANDLE log = OpenEventLogA("DAMAGED", "System");
+  ASSERT_NE(log, nullptr);
+  DWORD expected = kNewest;
+  while (ReadEventLogA(log, kBackwardsFromNewest, 0, buffer_.data(), 4096, &read_, &needed_)) {
+    for (DWORD at = 0; at < read_; at += Head(&buffer_[at]).Length) {
+      ASSERT_EQ(Head(&buffer_[at]).RecordNumber, expected--);
+    }
+  }
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_EVENTLOG_FILE_CORRUPT));
+  std::uint32_t sixth_chunk_first = 0;
+  std::memcpy(&sixth_chunk_first, &sample[header + 6 * chunk + 24], 4);
+  EXPECT_EQ(expected + 1, sixth_chunk_first);
+  CloseEventLog(log);
   // Files that are no log at all: a classic log, text, a folder, a FIFO.
   std::filesystem::remove(path);
   logs_.Add("DAMAGED", "1 100 info 6009 EventLog\n");

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "evt_reader.h"
+#include "evtx_reader.h"
 #include "log_bytes.h"
 #include "log_file.h"
 
@@ -73,15 +74,29 @@ bool HasExtension(const std::string& path, const std::string& extension) {
          EqualsIgnoringCase(path.substr(path.size() - extension.size()), extension);
 }
 
-DWORD OpenEvtLog(const std::string& path, std::unique_ptr<RecordSource>* log) {
+namespace {
+
+// Opens the file at path and the reader of its format over it.
+template <typename Reader>
+DWORD OpenSavedLog(const std::string& path, std::unique_ptr<RecordSource>* log) {
   auto* bytes = new (std::nothrow) FileBytes;
   if (bytes == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
   std::unique_ptr<LogBytes> held(bytes);
   const DWORD error = bytes->Open(path);
   if (error != ERROR_SUCCESS) return error;
-  std::unique_ptr<EvtReader> reader(new (std::nothrow) EvtReader(std::move(held)));
+  std::unique_ptr<Reader> reader(new (std::nothrow) Reader(std::move(held)));
   if (reader == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
   const DWORD opened = reader->Open();
   if (opened == ERROR_SUCCESS) *log = std::move(reader);
   return opened;
+}
+
+}  // namespace
+
+DWORD OpenEvtLog(const std::string& path, std::unique_ptr<RecordSource>* log) {
+  return OpenSavedLog<EvtReader>(path, log);
+}
+
+DWORD OpenEvtxLog(const std::string& path, std::unique_ptr<RecordSource>* log) {
+  return OpenSavedLog<EvtxReader>(path, log);
 }

@@ -42,4 +42,7 @@ bool HasExtension(const std::string& path, const std::string& extension);
 // format; or the file's error.
 DWORD OpenEvtLog(const std::string& path, std::unique_ptr<RecordSource>* log);
 
+// Opens the saved log at path in the XML format (.evtx), as OpenEvtLog.
+DWORD OpenEvtxLog(const std::string& path, std::unique_ptr<RecordSource>* log);
+
 #endif

@@ -1,6 +1,6 @@
 // The event log interface over the logs this host can offer: its own
-// "System" log, the saved logs of other computers, .evt and (through
-// libevtx) .evtx, and else the other computer's own log over the network.
+// "System" log, the saved logs of other computers, .evt and .evtx, and
+// else the other computer's own log over the network.
 #include <memory>
 #include <new>
 
@@ -8,21 +8,11 @@
 
 #include "event_log.h"
 #include "evt_reader.h"
-#include "evtx_log_posix.h"
 #include "local_log_posix.h"
 #include "remote_log_posix.h"
 #include "saved_logs.h"
 
 namespace {
-
-// Opens a saved .evtx log.
-DWORD OpenXmlLog(const std::string& path, std::unique_ptr<RecordSource>* log) {
-  std::unique_ptr<evtx::LogReader> reader(new (std::nothrow) evtx::LogReader);
-  if (reader == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
-  const DWORD opened = reader->Open(path);
-  if (opened == ERROR_SUCCESS) *log = std::move(reader);
-  return opened;
-}
 
 DWORD OpenLocalLog(std::unique_ptr<RecordSource>* log) {
   std::vector<unsigned char> image;
@@ -42,7 +32,7 @@ DWORD OpenSystemLog(const std::string& computer, std::unique_ptr<RecordSource>* 
   // A computer that was upgraded keeps its later boots in the newer format.
   const std::string path = FindSavedLog(computer, {".evtx", ".evt"});
   if (path.empty()) return OpenRemoteLog(computer, log);
-  if (HasExtension(path, ".evtx")) return OpenXmlLog(path, log);
+  if (HasExtension(path, ".evtx")) return OpenEvtxLog(path, log);
   return OpenEvtLog(path, log);
 }
 

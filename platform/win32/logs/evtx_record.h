@@ -1,7 +1,7 @@
 // An event of an XML log in the layout that the ANSI read call hands out
 // for the records of the classic logs.
-#ifndef UPTIME_PLATFORM_POSIX_EVTX_RECORD_H
-#define UPTIME_PLATFORM_POSIX_EVTX_RECORD_H
+#ifndef UPTIME_PLATFORM_LOGS_EVTX_RECORD_H
+#define UPTIME_PLATFORM_LOGS_EVTX_RECORD_H
 
 #include <cstdint>
 #include <string>

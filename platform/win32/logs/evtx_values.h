@@ -1,8 +1,8 @@
 // The values of an event as the XML log keeps them (times, levels, security
-// identifiers and binary data in text) turned into what an event record of
-// the classic read call holds.
-#ifndef UPTIME_PLATFORM_POSIX_EVTX_VALUES_H
-#define UPTIME_PLATFORM_POSIX_EVTX_VALUES_H
+// identifiers and binary data, in binary or in text) turned into what an
+// event record of the classic read call holds.
+#ifndef UPTIME_PLATFORM_LOGS_EVTX_VALUES_H
+#define UPTIME_PLATFORM_LOGS_EVTX_VALUES_H
 
 #include <cstdint>
 #include <string>
@@ -10,12 +10,17 @@
 
 namespace evtx {
 
-// A FILETIME (100 ns since 1601) as seconds since 1970, truncated; times
-// outside what 32 bits hold are clamped to 0 or 0xFFFFFFFF.
-std::uint32_t SecondsFromFiletime(std::uint64_t filetime);
+// A FILETIME (100 ns since 1601) as seconds since 1970, truncated. Returns
+// false for a time before 1970 or past what 32 bits of seconds hold: a
+// record cannot carry it, and any other number would be a made-up time.
+bool SecondsFromFiletime(std::uint64_t filetime, std::uint32_t* seconds);
+
+// A SYSTEMTIME (year, month, day of week, day, hour, minute, second,
+// millisecond; 16-bit each) as seconds since 1970, as SecondsFromFiletime.
+bool SecondsFromSystemTime(const unsigned char* systemtime, std::uint32_t* seconds);
 
 // "2012-04-06T19:12:08.0000000Z" as seconds since 1970, truncated. Returns
-// false for text of another shape.
+// false for text of another shape, and for times as SecondsFromFiletime.
 bool SecondsFromXmlTime(const std::string& text, std::uint32_t* seconds);
 
 // The event type that the classic read call gives for a level: 1 and 2

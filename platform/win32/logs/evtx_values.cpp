@@ -37,17 +37,31 @@ std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
   return era * 146097 + static_cast<std::int64_t>(day_of_era) - 719468;
 }
 
-std::uint32_t Clamp(std::int64_t seconds) {
-  if (seconds < 0) return 0;
-  if (seconds > 0xFFFFFFFF) return 0xFFFFFFFF;
-  return static_cast<std::uint32_t>(seconds);
+bool InRecordRange(std::int64_t seconds, std::uint32_t* out) {
+  if (seconds < 0 || seconds > 0xFFFFFFFF) return false;
+  *out = static_cast<std::uint32_t>(seconds);
+  return true;
+}
+
+bool CivilSeconds(std::int64_t year, int month, int day, int hour, int minute, int second,
+                  std::uint32_t* seconds) {
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return false;
+  return InRecordRange(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
+                           hour * 3600 + minute * 60 + second,
+                       seconds);
 }
 
 }  // namespace
 
-std::uint32_t SecondsFromFiletime(std::uint64_t filetime) {
-  return Clamp(static_cast<std::int64_t>(filetime / kTicksPerSecond) -
-               static_cast<std::int64_t>(kSecondsFrom1601To1970));
+bool SecondsFromFiletime(std::uint64_t filetime, std::uint32_t* seconds) {
+  return InRecordRange(static_cast<std::int64_t>(filetime / kTicksPerSecond) -
+                           static_cast<std::int64_t>(kSecondsFrom1601To1970),
+                       seconds);
+}
+
+bool SecondsFromSystemTime(const unsigned char* systemtime, std::uint32_t* seconds) {
+  const auto field = [systemtime](int i) { return systemtime[2 * i] | systemtime[2 * i + 1] << 8; };
+  return CivilSeconds(field(0), field(1), field(3), field(4), field(5), field(6), seconds);
 }
 
 bool SecondsFromXmlTime(const std::string& text, std::uint32_t* seconds) {
@@ -58,7 +72,6 @@ bool SecondsFromXmlTime(const std::string& text, std::uint32_t* seconds) {
       !Digits(text, 17, 2, &second)) {
     return false;
   }
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return false;
   // The fraction is dropped: records count whole seconds.
   std::size_t at = 19;
   if (text[at] == '.') {
@@ -66,9 +79,7 @@ bool SecondsFromXmlTime(const std::string& text, std::uint32_t* seconds) {
     while (at < text.size() && IsDigit(text[at])) ++at;
   }
   if (at + 1 != text.size() || text[at] != 'Z') return false;
-  *seconds = Clamp(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
-                   hour * 3600 + minute * 60 + second);
-  return true;
+  return CivilSeconds(year, month, day, hour, minute, second, seconds);
 }
 
 std::uint16_t EventTypeForLevel(std::uint8_t level) {

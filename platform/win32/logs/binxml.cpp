@@ -1,0 +1,758 @@
+#include "binxml.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "evtx_format.h"
+#include "evtx_values.h"
+
+namespace evtx {
+namespace {
+
+// BinXML tokens; 0x40 on some of them says that more of the same follows.
+constexpr std::uint8_t kEndOfFile = 0x00;
+constexpr std::uint8_t kOpenStart = 0x01;
+constexpr std::uint8_t kCloseStart = 0x02;
+constexpr std::uint8_t kCloseEmpty = 0x03;
+constexpr std::uint8_t kEndElement = 0x04;
+constexpr std::uint8_t kValueText = 0x05;
+constexpr std::uint8_t kAttribute = 0x06;
+constexpr std::uint8_t kCdata = 0x07;
+constexpr std::uint8_t kCharRef = 0x08;
+constexpr std::uint8_t kEntityRef = 0x09;
+constexpr std::uint8_t kPiTarget = 0x0A;
+constexpr std::uint8_t kPiData = 0x0B;
+constexpr std::uint8_t kTemplateInstance = 0x0C;
+constexpr std::uint8_t kSubstitution = 0x0D;
+constexpr std::uint8_t kOptionalSubstitution = 0x0E;
+constexpr std::uint8_t kFragmentHeader = 0x0F;
+constexpr std::uint8_t kMoreFlag = 0x40;
+
+std::uint8_t Kind(std::uint8_t token) { return static_cast<std::uint8_t>(token & ~kMoreFlag); }
+
+// Value types.
+constexpr std::uint8_t kTypeNull = 0x00;
+constexpr std::uint8_t kTypeString = 0x01;
+constexpr std::uint8_t kTypeAnsiString = 0x02;
+constexpr std::uint8_t kTypeBinary = 0x0E;
+constexpr std::uint8_t kTypeFiletime = 0x11;
+constexpr std::uint8_t kTypeSystemtime = 0x12;
+constexpr std::uint8_t kTypeSid = 0x13;
+constexpr std::uint8_t kTypeBinXml = 0x21;
+constexpr std::uint8_t kTypeArray = 0x80;
+
+std::uint8_t ItemType(std::uint8_t type) { return static_cast<std::uint8_t>(type & ~kTypeArray); }
+
+constexpr int kMaxElementDepth = 32;  // an event's elements nest four deep
+constexpr int kMaxFragmentDepth = 4;  // BinXML inside a value inside BinXML...
+constexpr std::uint32_t kTemplateHeaderSize = 24;  // next offset, GUID, data size
+
+// Where an element lies: the parts of the event that fields come from.
+enum Section : int { kOutside, kSystem, kEventData, kUserData };
+
+enum class Target : std::uint8_t {
+  kProviderName, kSourceName, kEventId, kQualifiers, kLevel, kTask, kTimeCreated, kComputer, kUser,
+  kString, kBinary, kNested,
+};
+
+bool IsName(const unsigned char* name, const char* ascii) {
+  const std::uint16_t count = Load16(name + 6);
+  if (count != std::strlen(ascii)) return false;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    if (Load16(name + 8 + 2 * i) != static_cast<unsigned char>(ascii[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// One piece of a field's text: literal text of the template, or one of the
+// event's values.
+struct Part {
+  static constexpr std::uint32_t kLiteral = 0xFFFFFFFF;
+  std::uint32_t index;  // of the value, or kLiteral
+  std::uint32_t text_at;  // of literal text in the plan's texts
+  std::uint32_t text_length;
+  bool optional;
+};
+
+struct Action {
+  Target target;
+  int section;  // of BinXML in a value (kNested)
+  std::uint32_t first_part;
+  std::uint32_t part_count;
+};
+
+struct TemplatePlan {
+  std::u16string texts;
+  std::vector<Part> parts;
+  std::vector<Action> actions;
+};
+
+// A bounded span of the chunk that every read checks.
+class ChunkEvents::Cursor {
+ public:
+  Cursor(const unsigned char* chunk, std::uint32_t at, std::uint32_t end) : chunk_(chunk), at_(at), end_(end) {}
+
+  std::uint32_t at() const { return at_; }
+  std::uint32_t end() const { return end_; }
+  bool Has(std::uint32_t count) const { return count <= end_ - at_; }
+  bool Peek(std::uint8_t* token) const {
+    if (!Has(1)) return false;
+    *token = chunk_[at_];
+    return true;
+  }
+  bool Skip(std::uint32_t count) {
+    if (!Has(count)) return false;
+    at_ += count;
+    return true;
+  }
+  bool Byte(std::uint8_t* value) { return Peek(value) && Skip(1); }
+  bool Word(std::uint16_t* value) {
+    if (!Has(2)) return false;
+    *value = Load16(chunk_ + at_);
+    at_ += 2;
+    return true;
+  }
+  bool Dword(std::uint32_t* value) {
+    if (!Has(4)) return false;
+    *value = Load32(chunk_ + at_);
+    at_ += 4;
+    return true;
+  }
+
+ private:
+  const unsigned char* chunk_;
+  std::uint32_t at_;
+  std::uint32_t end_;
+};
+
+// What an event's fields are found to be, before they become a record's.
+struct ChunkEvents::Collected {
+  std::u16string provider;
+  std::u16string source_name;
+  std::uint32_t event_id = 0;
+  std::uint32_t qualifiers = 0;
+  std::uint32_t level = 0;
+  std::uint32_t task = 0;
+  bool has_time = false;
+  std::uint32_t time_created = 0;
+  EventFields* event = nullptr;
+};
+
+namespace {
+
+using Cursor = ChunkEvents::Cursor;
+using Value = ChunkEvents::Value;
+
+// Reads a template's (or an event's own) BinXML once into a plan.
+class Compiler {
+ public:
+  Compiler(const unsigned char* chunk, std::uint32_t chunk_size, bool dependency_ids, TemplatePlan* plan)
+      : chunk_(chunk), size_(chunk_size), dependency_ids_(dependency_ids), plan_(plan) {}
+
+  // The elements up to the end of the span or the end-of-file token.
+  bool Run(Cursor* in, int section) {
+    std::uint8_t token = 0;
+    while (in->Peek(&token)) {
+      switch (Kind(token)) {
+        case kEndOfFile: return in->Skip(1);
+        case kFragmentHeader:
+          if (!in->Skip(4)) return false;
+          break;
+        case kPiTarget:
+        case kPiData:
+          if (!SkipPi(in)) return false;
+          break;
+        case kOpenStart:
+          if (!Element(in, section, 0)) return false;
+          break;
+        default: return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  // The name an element, attribute or entity names: at an offset in the
+  // chunk, and when that is where the reading is, right here.
+  bool Name(Cursor* in, const unsigned char** name) {
+    std::uint32_t offset = 0;
+    if (!in->Dword(&offset) || offset < kChunkHeaderSize || offset > size_ || size_ - offset < 8) return false;
+    const std::uint16_t count = Load16(chunk_ + offset + 6);
+    if ((size_ - offset - 8) / 2 < count + 1u) return false;
+    if (offset == in->at() && !in->Skip(8 + 2 * (count + 1u))) return false;
+    *name = chunk_ + offset;
+    return true;
+  }
+
+  bool SkipPi(Cursor* in) {
+    std::uint8_t token = 0;
+    std::uint16_t count = 0;
+    const unsigned char* name = nullptr;
+    if (!in->Byte(&token)) return false;
+    if (token == kPiTarget) return Name(in, &name);
+    return in->Word(&count) && in->Skip(2u * count);
+  }
+
+  void Literal(const unsigned char* units, std::uint32_t count, std::vector<Part>* parts) {
+    parts->push_back({Part::kLiteral, static_cast<std::uint32_t>(plan_->texts.size()), count, false});
+    for (std::uint32_t i = 0; i < count; ++i) plan_->texts.push_back(static_cast<char16_t>(Load16(units + 2 * i)));
+  }
+
+  // One piece of content or of an attribute's value. *nested is set to the
+  // value's index when the piece is BinXML of the event's.
+  bool Piece(Cursor* in, std::vector<Part>* parts, std::uint32_t* nested) {
+    std::uint8_t token = 0;
+    std::uint8_t type = 0;
+    std::uint16_t count = 0;
+    if (!in->Byte(&token)) return false;
+    switch (Kind(token)) {
+      case kValueText:
+      case kCdata: {
+        if ((Kind(token)) == kValueText && (!in->Byte(&type) || type != kTypeString)) return false;
+        const std::uint32_t at = in->at();
+        if (!in->Word(&count) || !in->Skip(2u * count)) return false;
+        Literal(chunk_ + at + 2, count, parts);
+        return true;
+      }
+      case kCharRef: {
+        const std::uint32_t at = in->at();
+        if (!in->Word(&count)) return false;
+        Literal(chunk_ + at, 1, parts);
+        return true;
+      }
+      case kEntityRef: {
+        const unsigned char* name = nullptr;
+        if (!Name(in, &name)) return false;
+        static const struct {
+          const char* name;
+          unsigned char unit[2];
+        } kEntities[] = {{"lt", {'<', 0}}, {"gt", {'>', 0}}, {"amp", {'&', 0}}, {"quot", {'"', 0}},
+                         {"apos", {'\'', 0}}};
+        for (const auto& entity : kEntities) {
+          if (IsName(name, entity.name)) {
+            Literal(entity.unit, 1, parts);
+            return true;
+          }
+        }
+        return false;
+      }
+      case kSubstitution:
+      case kOptionalSubstitution: {
+        std::uint16_t index = 0;
+        if (!in->Word(&index) || !in->Byte(&type)) return false;
+        if (ItemType(type) == kTypeBinXml) {
+          *nested = index;
+        } else {
+          parts->push_back({index, 0, 0, (Kind(token)) == kOptionalSubstitution});
+        }
+        return true;
+      }
+      default: return false;
+    }
+  }
+
+  void Emit(Target target, int section, const std::vector<Part>& parts) {
+    plan_->actions.push_back({target, section, static_cast<std::uint32_t>(plan_->parts.size()),
+                              static_cast<std::uint32_t>(parts.size())});
+    plan_->parts.insert(plan_->parts.end(), parts.begin(), parts.end());
+  }
+
+  // The field an attribute of an element of the System part fills.
+  static bool AttributeTarget(const unsigned char* element, const unsigned char* attribute, Target* target) {
+    static const struct {
+      const char* element;
+      const char* attribute;
+      Target target;
+    } kAttributes[] = {
+        {"Provider", "Name", Target::kProviderName},     {"Provider", "EventSourceName", Target::kSourceName},
+        {"EventID", "Qualifiers", Target::kQualifiers},  {"TimeCreated", "SystemTime", Target::kTimeCreated},
+        {"Security", "UserID", Target::kUser},
+    };
+    for (const auto& a : kAttributes) {
+      if (IsName(element, a.element) && IsName(attribute, a.attribute)) {
+        *target = a.target;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  static bool ContentTarget(const unsigned char* element, Target* target) {
+    static const struct {
+      const char* element;
+      Target target;
+    } kContents[] = {{"EventID", Target::kEventId}, {"Level", Target::kLevel}, {"Task", Target::kTask},
+                     {"Computer", Target::kComputer}};
+    for (const auto& c : kContents) {
+      if (IsName(element, c.element)) {
+        *target = c.target;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // An element, from its open-start token to its end. `section` is where
+  // it lies; its children lie in the section it opens.
+  bool Element(Cursor* in, int section, int depth) {
+    std::uint8_t token = 0;
+    const unsigned char* name = nullptr;
+    if (depth >= kMaxElementDepth || !in->Byte(&token) || (dependency_ids_ && !in->Skip(2)) || !in->Skip(4) ||
+        !Name(in, &name)) {
+      return false;
+    }
+    int inside = section;
+    if (section == kOutside) {
+      inside = IsName(name, "System") ? kSystem : IsName(name, "EventData") ? kEventData
+               : IsName(name, "UserData") ? kUserData : kOutside;
+    }
+    const bool data = section == kEventData || section == kUserData;
+    bool attribute_strings = false;
+
+    std::vector<Part> parts;
+    std::uint32_t nested = Part::kLiteral;
+    if ((token & kMoreFlag) != 0) {
+      std::uint32_t size = 0;
+      if (!in->Dword(&size) || !in->Has(size)) return false;
+      Cursor list(chunk_, in->at(), in->at() + size);
+      in->Skip(size);
+      std::uint8_t next = 0;
+      while (list.Byte(&next)) {
+        const unsigned char* attribute = nullptr;
+        if ((Kind(next)) != kAttribute || !Name(&list, &attribute)) return false;
+        parts.clear();
+        while (list.Peek(&next) && (Kind(next)) != kAttribute) {
+          if (!Piece(&list, &parts, &nested) || nested != Part::kLiteral) return false;
+        }
+        Target target = Target::kString;
+        if (section == kSystem && AttributeTarget(name, attribute, &target)) Emit(target, section, parts);
+        // What an event's own values put in an attribute of its user data
+        // is one of its strings.
+        bool substituted = false;
+        for (const Part& part : parts) substituted |= part.index != Part::kLiteral;
+        if (section == kUserData && substituted) {
+          Emit(Target::kString, section, parts);
+          attribute_strings = true;
+        }
+      }
+    }
+    if (!in->Byte(&token)) return false;
+    parts.clear();
+    bool has_children = false;
+    if (token == kCloseStart) {
+      for (;;) {
+        if (!in->Peek(&token)) return false;
+        const std::uint8_t kind = Kind(token);
+        if (kind == kEndElement) {
+          in->Skip(1);
+          break;
+        }
+        if (kind == kOpenStart) {
+          has_children = true;
+          if (!Element(in, inside, depth + 1)) return false;
+        } else if (kind == kPiTarget || kind == kPiData) {
+          if (!SkipPi(in)) return false;
+        } else {
+          if (!Piece(in, &parts, &nested)) return false;
+          if (nested != Part::kLiteral) {
+            has_children = true;
+            // The value's index goes where the parts would.
+            plan_->actions.push_back({Target::kNested, inside, nested, 0});
+            nested = Part::kLiteral;
+          }
+        }
+      }
+    } else if (token != kCloseEmpty) {
+      return false;
+    }
+
+    Target target = Target::kString;
+    if (section == kSystem && ContentTarget(name, &target)) Emit(target, section, parts);
+    if (data && !has_children && !(attribute_strings && parts.empty())) {
+      const bool binary = section == kEventData && IsName(name, "Binary");
+      Emit(binary ? Target::kBinary : Target::kString, section, parts);
+    }
+    return true;
+  }
+
+  const unsigned char* chunk_;
+  std::uint32_t size_;
+  bool dependency_ids_;
+  TemplatePlan* plan_;
+};
+
+void AppendAscii(const char* text, std::u16string* out) {
+  for (; *text != '\0'; ++text) out->push_back(static_cast<char16_t>(static_cast<unsigned char>(*text)));
+}
+
+void AppendHex(const unsigned char* bytes, std::uint32_t count, std::u16string* out) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  for (std::uint32_t i = 0; i < count; ++i) {
+    out->push_back(static_cast<char16_t>(kDigits[bytes[i] >> 4]));
+    out->push_back(static_cast<char16_t>(kDigits[bytes[i] & 0xF]));
+  }
+}
+
+std::int64_t Signed(std::uint64_t value, std::uint32_t size) {
+  const unsigned shift = 64 - 8 * size;
+  return static_cast<std::int64_t>(value << shift) >> shift;
+}
+
+std::uint64_t Unsigned(const unsigned char* bytes, std::uint32_t size) {
+  std::uint64_t value = 0;
+  for (std::uint32_t i = size; i-- > 0;) value = value << 8 | bytes[i];
+  return value;
+}
+
+// The size of one item of a value type, 0 for types of any size.
+std::uint32_t ItemSize(std::uint8_t type) {
+  switch (type) {
+    case 0x03: case 0x04: return 1;
+    case 0x05: case 0x06: return 2;
+    case 0x07: case 0x08: case 0x0B: case 0x0D: case 0x14: return 4;
+    case 0x09: case 0x0A: case 0x0C: case 0x11: case 0x15: return 8;
+    case 0x0F: case 0x12: return 16;
+    default: return 0;
+  }
+}
+
+// "2012-04-06T19:12:08.123456700Z" for a FILETIME, as the event's XML shows it.
+void AppendFiletime(std::uint64_t filetime, std::u16string* out) {
+  const std::uint64_t seconds = filetime / 10000000;
+  std::int64_t days = static_cast<std::int64_t>(seconds / 86400) - 134774;  // from 1970
+  // Civil date from days since 1970, proleptic Gregorian.
+  days += 719468;
+  const std::int64_t era = days / 146097;
+  const auto day_of_era = static_cast<unsigned>(days - era * 146097);
+  const unsigned year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const unsigned day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const unsigned mp = (5 * day_of_year + 2) / 153;
+  const unsigned day = day_of_year - (153 * mp + 2) / 5 + 1;
+  const unsigned month = mp < 10 ? mp + 3 : mp - 9;
+  const std::int64_t year = static_cast<std::int64_t>(year_of_era) + era * 400 + (month <= 2);
+  const unsigned in_day = static_cast<unsigned>(seconds % 86400);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02u:%02u:%02u.%07u00Z", static_cast<long long>(year), month, day,
+                in_day / 3600, in_day / 60 % 60, in_day % 60, static_cast<unsigned>(filetime % 10000000));
+  AppendAscii(text, out);
+}
+
+// One item of a value as text, as the event's XML shows it.
+void AppendItem(std::uint8_t type, const unsigned char* bytes, std::uint32_t size, std::u16string* out) {
+  char text[96];
+  text[0] = '\0';
+  const std::uint64_t value = Unsigned(bytes, size < 8 ? size : 8);
+  switch (type) {
+    case 0x03: case 0x05: case 0x07: case 0x09:
+      std::snprintf(text, sizeof text, "%lld", static_cast<long long>(Signed(value, size)));
+      break;
+    case 0x04: case 0x06: case 0x08: case 0x0A:
+      std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(value));
+      break;
+    case 0x0B: {
+      float real = 0;
+      std::memcpy(&real, bytes, 4);
+      std::snprintf(text, sizeof text, "%g", static_cast<double>(real));
+      break;
+    }
+    case 0x0C: {
+      double real = 0;
+      std::memcpy(&real, bytes, 8);
+      std::snprintf(text, sizeof text, "%g", real);
+      break;
+    }
+    case 0x0D: std::snprintf(text, sizeof text, "%s", value != 0 ? "true" : "false"); break;
+    case 0x0F:
+      std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", Load32(bytes),
+                    Load16(bytes + 4), Load16(bytes + 6), bytes[8], bytes[9], bytes[10], bytes[11], bytes[12],
+                    bytes[13], bytes[14], bytes[15]);
+      break;
+    case 0x10: case 0x14: case 0x15:
+      std::snprintf(text, sizeof text, "0x%0*llx", static_cast<int>(2 * size), static_cast<unsigned long long>(value));
+      break;
+    case kTypeFiletime: AppendFiletime(value, out); break;
+    case kTypeSystemtime:
+      std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u.%03uZ", Load16(bytes), Load16(bytes + 2),
+                    Load16(bytes + 6), Load16(bytes + 8), Load16(bytes + 10), Load16(bytes + 12),
+                    Load16(bytes + 14));
+      break;
+    default: break;
+  }
+  AppendAscii(text, out);
+}
+
+bool SidText(const unsigned char* bytes, std::uint32_t size, std::u16string* out) {
+  if (size < 8 || size != 8 + 4u * bytes[1]) return false;
+  char text[32];
+  std::snprintf(text, sizeof text, "S-%u-%llu", bytes[0], static_cast<unsigned long long>(
+                                                             static_cast<std::uint64_t>(Load16(bytes + 2)) << 32 |
+                                                             (static_cast<std::uint32_t>(bytes[4]) << 24 |
+                                                              static_cast<std::uint32_t>(bytes[5]) << 16 |
+                                                              static_cast<std::uint32_t>(bytes[6]) << 8 | bytes[7])));
+  AppendAscii(text, out);
+  for (std::uint32_t i = 0; i < bytes[1]; ++i) {
+    std::snprintf(text, sizeof text, "-%u", Load32(bytes + 8 + 4 * i));
+    AppendAscii(text, out);
+  }
+  return true;
+}
+
+// A value as text; false when its size does not fit its type. Strings of an
+// array are kept apart by NULs.
+bool AppendValue(const unsigned char* chunk, const Value& value, std::u16string* out) {
+  const unsigned char* bytes = chunk + value.at;
+  const std::uint8_t type = ItemType(value.type);
+  switch (type) {
+    case kTypeNull: return true;
+    case kTypeString:
+      for (std::uint32_t i = 0; i + 1 < value.size; i += 2) out->push_back(static_cast<char16_t>(Load16(bytes + i)));
+      return true;
+    case kTypeAnsiString:
+      for (std::uint32_t i = 0; i < value.size; ++i) out->push_back(static_cast<char16_t>(bytes[i]));
+      return true;
+    case kTypeBinary: AppendHex(bytes, value.size, out); return true;
+    case kTypeSid: return SidText(bytes, value.size, out);
+    case 0x10: break;
+    default:
+      if (ItemSize(type) == 0) return false;
+      break;
+  }
+  const std::uint32_t item = type == 0x10 ? ((value.size == 4 || value.size == 8) && (value.type & kTypeArray) == 0
+                                                  ? value.size : 0)
+                                          : ItemSize(type);
+  if (item == 0 || value.size % item != 0 || ((value.type & kTypeArray) == 0 && value.size != item)) return false;
+  for (std::uint32_t at = 0; at < value.size; at += item) {
+    if (at != 0) out->push_back(u',');
+    AppendItem(type, bytes + at, item, out);
+  }
+  return true;
+}
+
+std::uint32_t Decimal(const std::u16string& text) {
+  std::uint64_t value = 0;
+  for (char16_t unit : text) {
+    if (unit < u'0' || unit > u'9') return 0;
+    value = value * 10 + (unit - u'0');
+    if (value > 0xFFFFFFFF) return 0;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+}  // namespace
+
+// Each level of nesting keeps its values while the levels inside it are read.
+ChunkEvents::ChunkEvents() : values_(kMaxFragmentDepth + 1) {}
+ChunkEvents::~ChunkEvents() = default;
+
+void ChunkEvents::StartChunk(const unsigned char* chunk, std::uint32_t size) {
+  chunk_ = chunk;
+  size_ = size;
+  plans_.clear();
+}
+
+bool ChunkEvents::Read(std::uint32_t begin, std::uint32_t end, EventFields* event) {
+  Collected found;
+  found.event = event;
+  event->source.clear();
+  event->computer.clear();
+  event->sid.clear();
+  event->strings.clear();
+  event->data.clear();
+  Cursor in(chunk_, begin, end);
+  if (!Fragment(&in, kOutside, 0, &found)) return false;
+  event->source = found.source_name.empty() ? found.provider : found.source_name;
+  event->event_id = found.qualifiers << 16 | (found.event_id & 0xFFFF);
+  event->event_type = EventTypeForLevel(static_cast<std::uint8_t>(found.level));
+  event->category = static_cast<std::uint16_t>(found.task);
+  event->time_generated = found.has_time ? found.time_created : event->time_written;
+  return true;
+}
+
+bool ChunkEvents::Fragment(Cursor* in, int section, int depth, Collected* found) {
+  if (depth > kMaxFragmentDepth) return false;
+  std::uint8_t token = 0;
+  while (in->Peek(&token)) {
+    if (token == kFragmentHeader) {
+      if (!in->Skip(4)) return false;
+    } else if (token == kTemplateInstance) {
+      if (!Instance(in, section, depth, found)) return false;
+    } else if (token == kEndOfFile) {
+      return true;
+    } else if ((Kind(token)) == kOpenStart) {
+      // An event without a template: its own elements, read as a template
+      // with no values. Elements inside a value carry no dependency word.
+      TemplatePlan plan;
+      Compiler compiler(chunk_, size_, depth == 0, &plan);
+      if (!compiler.Run(in, section)) return false;
+      values_[static_cast<std::size_t>(depth)].clear();
+      return Evaluate(plan, values_[static_cast<std::size_t>(depth)], depth, found);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+const TemplatePlan* ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t size, int section) {
+  const std::uint64_t key = static_cast<std::uint64_t>(definition) << 8 | static_cast<unsigned>(section);
+  auto found = plans_.find(key);
+  if (found != plans_.end()) return found->second.get();
+  std::unique_ptr<TemplatePlan> plan(new TemplatePlan);
+  Compiler compiler(chunk_, size_, true, plan.get());
+  Cursor in(chunk_, definition + kTemplateHeaderSize, definition + kTemplateHeaderSize + size);
+  // A template instance inside a template is refused with the other
+  // tokens a template cannot hold: one that named itself would never end.
+  if (!compiler.Run(&in, section)) return nullptr;
+  return (plans_[key] = std::move(plan)).get();
+}
+
+bool ChunkEvents::Instance(Cursor* in, int section, int depth, Collected* found) {
+  std::uint32_t definition = 0;
+  if (!in->Skip(1 + 1 + 4) || !in->Dword(&definition)) return false;
+  if (definition < kChunkHeaderSize || definition > size_ || size_ - definition < kTemplateHeaderSize) return false;
+  const std::uint32_t size = Load32(chunk_ + definition + 20);
+  if (size > size_ - definition - kTemplateHeaderSize) return false;
+  // The first event to use a template carries its definition here.
+  if (definition == in->at() && !in->Skip(kTemplateHeaderSize + size)) return false;
+  const TemplatePlan* plan = PlanAt(definition, size, section);
+  if (plan == nullptr) return false;
+
+  std::uint32_t count = 0;
+  if (!in->Dword(&count) || count > (in->end() - in->at()) / 4) return false;
+  std::vector<Value>& values = values_[static_cast<std::size_t>(depth)];
+  values.resize(count);
+  std::uint32_t at = in->at() + 4 * count;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint16_t length = 0;
+    std::uint8_t type = 0;
+    if (!in->Word(&length) || !in->Byte(&type) || !in->Skip(1)) return false;
+    values[i] = {type, length, at};
+    at += length;
+  }
+  if (at > in->end()) return false;
+  in->Skip(at - in->at());
+  return Evaluate(*plan, values, depth, found);
+}
+
+bool ChunkEvents::Evaluate(const TemplatePlan& plan, const std::vector<Value>& values, int depth,
+                           Collected* found) {
+  static const Value kAbsent = {kTypeNull, 0, 0};
+  const auto value_of = [&](const Part& part) -> const Value& {
+    return part.index < values.size() ? values[part.index] : kAbsent;
+  };
+  std::u16string text;
+  for (const Action& action : plan.actions) {
+    const Part* parts = plan.parts.data() + action.first_part;
+    const Part* single = action.part_count == 1 && parts[0].index != Part::kLiteral ? parts : nullptr;
+    if (action.target == Target::kNested) {
+      const Value& value = action.first_part < values.size() ? values[action.first_part] : kAbsent;
+      if (value.type == kTypeNull) continue;
+      if (value.type != kTypeBinXml) return false;
+      Cursor nested(chunk_, value.at, value.at + value.size);
+      if (!Fragment(&nested, action.section, depth + 1, found)) return false;
+      continue;
+    }
+    // An optional value that the event leaves out takes its element along.
+    bool left_out = action.part_count != 0;
+    for (std::uint32_t i = 0; i < action.part_count; ++i) {
+      left_out &= parts[i].optional && value_of(parts[i]).type == kTypeNull;
+    }
+    if (left_out) continue;
+
+    EventFields* event = found->event;
+    if (action.target == Target::kTimeCreated && single != nullptr) {
+      const Value& value = value_of(*single);
+      const unsigned char* bytes = chunk_ + value.at;
+      if (value.type == kTypeFiletime && value.size == 8) {
+        if (!SecondsFromFiletime(Load64(bytes), &found->time_created)) return false;
+        found->has_time = true;
+        continue;
+      }
+      if (value.type == kTypeSystemtime && value.size == 16) {
+        if (!SecondsFromSystemTime(bytes, &found->time_created)) return false;
+        found->has_time = true;
+        continue;
+      }
+    }
+    if (action.target == Target::kUser && single != nullptr && value_of(*single).type == kTypeSid) {
+      const Value& value = value_of(*single);
+      text.clear();
+      if (!SidText(chunk_ + value.at, value.size, &text)) return false;
+      event->sid.assign(chunk_ + value.at, chunk_ + value.at + value.size);
+      continue;
+    }
+    if (action.target == Target::kBinary && single != nullptr && value_of(*single).type == kTypeBinary) {
+      const Value& value = value_of(*single);
+      event->data.assign(chunk_ + value.at, chunk_ + value.at + value.size);
+      continue;
+    }
+    std::uint32_t number = 0;
+    bool is_number = false;
+    if (single != nullptr) {
+      const Value& value = value_of(*single);
+      const std::uint32_t size = ItemSize(value.type);
+      if (size != 0 && size <= 8 && value.size == size && value.type != 0x0B && value.type != 0x0C) {
+        number = static_cast<std::uint32_t>(Unsigned(chunk_ + value.at, size));
+        is_number = true;
+      }
+    }
+    text.clear();
+    for (std::uint32_t i = 0; i < action.part_count; ++i) {
+      const Part& part = parts[i];
+      if (part.index == Part::kLiteral) {
+        text.append(plan.texts, part.text_at, part.text_length);
+      } else if (!AppendValue(chunk_, value_of(part), &text)) {
+        return false;
+      }
+    }
+    if (!is_number) number = Decimal(text);
+
+    switch (action.target) {
+      case Target::kProviderName: found->provider = text; break;
+      case Target::kSourceName: found->source_name = text; break;
+      case Target::kEventId: found->event_id = number; break;
+      case Target::kQualifiers: found->qualifiers = number; break;
+      case Target::kLevel: found->level = number; break;
+      case Target::kTask: found->task = number; break;
+      case Target::kComputer: event->computer = text; break;
+      case Target::kTimeCreated: {
+        std::string ascii(text.begin(), text.end());
+        if (!SecondsFromXmlTime(ascii, &found->time_created)) return false;
+        found->has_time = true;
+        break;
+      }
+      case Target::kUser: {
+        std::string ascii(text.begin(), text.end());
+        if (!SidFromText(ascii, &event->sid)) event->sid.clear();
+        break;
+      }
+      case Target::kBinary: {
+        std::string ascii(text.begin(), text.end());
+        if (!BytesFromHex(ascii, &event->data)) event->data.clear();
+        break;
+      }
+      case Target::kString:
+        // An array of strings is one string per item.
+        if (single != nullptr && (value_of(*single).type & kTypeArray) != 0 &&
+            ItemType(value_of(*single).type) <= kTypeAnsiString) {
+          std::size_t from = 0;
+          while (from < text.size()) {
+            std::size_t nul = text.find(u'\0', from);
+            if (nul == std::u16string::npos) nul = text.size();
+            event->strings.push_back(text.substr(from, nul - from));
+            from = nul + 1;
+          }
+        } else {
+          event->strings.push_back(text);
+        }
+        break;
+      case Target::kNested: break;
+    }
+  }
+  return true;
+}
+
+}  // namespace evtx

@@ -1,0 +1,60 @@
+// The events of one chunk of an XML log, read from their BinXML for what a
+// record of the classic read call holds and nothing else: no XML text is
+// made. A template is read once per chunk into a plan that says which of
+// the fields it fills and from which of an event's values, so an event
+// that uses it costs little more than reading its values.
+#ifndef UPTIME_PLATFORM_LOGS_BINXML_H
+#define UPTIME_PLATFORM_LOGS_BINXML_H
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "evtx_record.h"
+
+namespace evtx {
+
+struct TemplatePlan;
+
+class ChunkEvents {
+ public:
+  ChunkEvents();
+  ~ChunkEvents();
+  ChunkEvents(const ChunkEvents&) = delete;
+  ChunkEvents& operator=(const ChunkEvents&) = delete;
+
+  // Starts on a chunk: its bytes [0, size) stay as they are until the next
+  // call. What was learned of the chunk before is dropped.
+  void StartChunk(const unsigned char* chunk, std::uint32_t size);
+
+  // Reads the event whose BinXML is the chunk's bytes [begin, end) into
+  // *event, whose number and time written are set already. Returns false
+  // when the event is damaged: a token, size, offset or name that does not
+  // add up, nesting too deep, or a creation time that a record cannot hold.
+  bool Read(std::uint32_t begin, std::uint32_t end, EventFields* event);
+
+  // Declared here for the reader's helpers; their parts are in binxml.cpp.
+  struct Value {
+    std::uint8_t type;
+    std::uint16_t size;
+    std::uint32_t at;  // in the chunk
+  };
+  struct Collected;
+  class Cursor;
+
+ private:
+  bool Fragment(Cursor* in, int section, int depth, Collected* found);
+  bool Instance(Cursor* in, int section, int depth, Collected* found);
+  bool Evaluate(const TemplatePlan& plan, const std::vector<Value>& values, int depth, Collected* found);
+  const TemplatePlan* PlanAt(std::uint32_t definition, std::uint32_t size, int section);
+
+  const unsigned char* chunk_ = nullptr;
+  std::uint32_t size_ = 0;
+  std::unordered_map<std::uint64_t, std::unique_ptr<TemplatePlan>> plans_;
+  std::vector<std::vector<Value>> values_;  // one array per level of nesting, kept for the next event
+};
+
+}  // namespace evtx
+
+#endif
