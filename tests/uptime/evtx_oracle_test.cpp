@@ -1,14 +1,19 @@
-// A second reading of the Windows 7 log: the records our read call hands
-// out against what libevtx's evtxexport prints of the same file, field by
-// field. Its text form gives the numbers, written times, levels, names,
-// identifiers, users and strings; its XML form the creation times, the
-// qualifiers of the identifiers, the tasks (categories) and which text is
-// binary data.
+// A second and a third reading of real and crafted logs: the records our
+// read call hands out against what two other readers print of the same
+// file, field by field. evtxexport (libevtx-utils): its text form gives
+// the numbers, written times, levels, names, identifiers, users and
+// strings; its XML form the creation times, the qualifiers of the
+// identifiers, the tasks (categories) and which text is binary data.
+// python-evtx (python3-evtx), through evtx_python_oracle.py, gives all of
+// them in one line per record.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -17,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "evtx_builder.h"
 #include "run_program.h"
 #include "saved_log_dir.h"
 #include "under_ci.h"
@@ -27,6 +33,7 @@ namespace {
 using Record = ReadRecord;
 
 constexpr const char* kEvtxExport = "/usr/bin/evtxexport";
+constexpr const char* kPython = "/usr/bin/python3";
 
 std::string Between(const std::string& text, const std::string& before, const std::string& after) {
   const std::size_t begin = text.find(before);
@@ -110,26 +117,194 @@ bool ReadWithOurs(const std::string& computer, std::vector<Record>* records) {
   return ReadEveryRecord(computer, true, records);
 }
 
-TEST(EvtxOracle, TheWindows7LogReadsAlikeFieldByField) {
-  if (!std::filesystem::exists(kEvtxExport)) {
-    if (UnderCi()) FAIL() << kEvtxExport << " is missing (Debian package libevtx-utils)";
-    GTEST_SKIP() << kEvtxExport << " is missing (Debian package libevtx-utils)";
+// The fields of a line of evtx_python_oracle.py.
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\t') {
+      fields.emplace_back();
+    } else if (line[i] == '\\' && i + 1 < line.size() && std::strchr("trn", line[i + 1]) != nullptr) {
+      fields.back() += line[i + 1] == 't' ? '\t' : line[i + 1] == 'r' ? '\r' : '\n';
+      ++i;
+    } else {
+      fields.back() += line[i];
+    }
   }
+  return fields;
+}
+
+// Our record's fields as that script gives them: no empty strings, times
+// in whole seconds, GUIDs in capitals.
+std::vector<std::string> FieldsOf(const Record& r) {
+  std::vector<std::string> fields = {std::to_string(r.number), std::to_string(r.time_generated),
+                                     std::to_string(r.time_written), std::to_string(r.event_id),
+                                     std::to_string(r.type), std::to_string(r.category), r.source, r.computer, r.user};
+  for (const std::string& s : r.strings) {
+    if (s.empty()) continue;
+    const bool time = s.size() >= 19 && s[4] == '-' && s[10] == 'T' && s[13] == ':';
+    const bool guid = s.size() == 38 && s.front() == '{' && s.back() == '}';
+    std::string normal = time ? s.substr(0, 10) + " " + s.substr(11, 8) : s;
+    if (guid) {
+      for (char& c : normal) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    fields.push_back(normal);
+  }
+  return fields;
+}
+
+// Hexadecimal digits as the base64 text of their bytes; empty for other text.
+std::string Base64OfHex(const std::string& hex) {
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  if (hex.size() % 2 != 0 || hex.find_first_not_of("0123456789ABCDEF") != std::string::npos) return {};
+  std::vector<unsigned> bytes;
+  for (std::size_t i = 0; i < hex.size(); i += 2) bytes.push_back(static_cast<unsigned>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const unsigned group = bytes[i] << 16 | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) |
+                           (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+    for (std::size_t k = 0; k < 4; ++k) text += i + k <= bytes.size() ? kDigits[group >> (18 - 6 * k) & 63] : '=';
+  }
+  return text;
+}
+
+// python-evtx shows binary values in base64, and an array of strings as
+// one text of <string> elements whose items it does not always read as
+// the other readers do: such a record's strings are left to evtxexport.
+void ExpectAlikeAsPython(const Record& ours, const std::string& line, const std::string& what) {
+  const std::vector<std::string> mine = FieldsOf(ours);
+  const std::vector<std::string> theirs = Fields(line);
+  ASSERT_GE(theirs.size(), 9u) << what << ": " << line;
+  for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(mine[i], theirs[i]) << what << ": field " << i;
+  for (std::size_t i = 9; i < theirs.size(); ++i) {
+    if (theirs[i].rfind("<string>", 0) == 0) return;
+  }
+  ASSERT_EQ(mine.size(), theirs.size()) << what << ": " << ours << "\n" << line;
+  for (std::size_t i = 9; i < mine.size(); ++i) {
+    if (mine[i] != theirs[i]) {
+      EXPECT_EQ(Base64OfHex(mine[i]), theirs[i]) << what << ": string " << i - 9;
+    }
+  }
+}
+
+bool ReadWithPython(const std::string& path, std::vector<std::string>* lines) {
+  const ProgramResult result = RunProgram(kPython, {PYTHON_ORACLE, path}, {{"LANG", "C.UTF-8"}});
+  if (result.status != 0) return false;
+  std::istringstream in(result.out);
+  for (std::string line; std::getline(in, line);) lines->push_back(AnsiOf(line));
+  return !lines->empty();
+}
+
+bool HasOracles() {
+  for (const char* tool : {kEvtxExport, kPython}) {
+    if (std::filesystem::exists(tool)) continue;
+    if (UnderCi()) {
+      ADD_FAILURE() << tool << " is missing (Debian packages libevtx-utils, python3-evtx)";
+    }
+    return false;
+  }
+  if (RunProgram(kPython, {"-c", "import Evtx.Evtx"}, {}).status == 0) return true;
+  if (UnderCi()) ADD_FAILURE() << "python-evtx is missing (Debian package python3-evtx)";
+  return false;
+}
+
+// Reads the log at path through the read call and through both oracles
+// and compares every record; returns how many there were.
+std::size_t ExpectAlike(const std::string& path, const std::string& what) {
+  SavedLogDir logs;
+  std::filesystem::copy_file(path, logs.path() + "/ORACLE.evtx");
+  setenv("EVENTLOG_DIR", logs.path().c_str(), 1);
+  std::vector<Record> ours, theirs;
+  EXPECT_TRUE(ReadWithOurs("ORACLE", &ours)) << what;
+  unsetenv("EVENTLOG_DIR");
+  std::vector<std::string> python;
+  EXPECT_TRUE(ReadWithLibevtx(path, &theirs)) << what;
+  EXPECT_TRUE(ReadWithPython(path, &python)) << what;
+  // The oracles list a wrapped log in the file's order.
+  const auto by_number = [](const Record& a, const Record& b) { return a.number < b.number; };
+  std::sort(theirs.begin(), theirs.end(), by_number);
+  std::sort(python.begin(), python.end(), [](const std::string& a, const std::string& b) {
+    return std::stoul(a.substr(1)) < std::stoul(b.substr(1));
+  });
+  EXPECT_EQ(ours.size(), theirs.size()) << what;
+  EXPECT_EQ(ours.size(), python.size()) << what;
+  for (std::size_t i = 0; i < ours.size() && i < theirs.size() && i < python.size(); ++i) {
+    EXPECT_EQ(ours[i], theirs[i]) << what << ": record " << i << " against evtxexport";
+    ExpectAlikeAsPython(ours[i], python[i], what + ": record " + std::to_string(i) + " against python-evtx");
+  }
+  return ours.size();
+}
+
+TEST(EvtxOracle, TheWindows7LogReadsAlikeFieldByField) {
+  if (!HasOracles()) GTEST_SKIP() << "the oracles are missing (Debian packages libevtx-utils, python3-evtx)";
   SavedLogDir logs;
   std::filesystem::copy_file(SAMPLE_EVTX, logs.path() + "/W7.evtx");
   setenv("EVENTLOG_DIR", logs.path().c_str(), 1);
-  std::vector<Record> ours, theirs;
+  std::vector<Record> ours;
   EXPECT_TRUE(ReadWithOurs("W7", &ours));
   unsetenv("EVENTLOG_DIR");
-  ASSERT_TRUE(ReadWithLibevtx(SAMPLE_EVTX, &theirs));
-  ASSERT_EQ(ours.size(), 1601u);
-  ASSERT_EQ(ours.size(), theirs.size());
   std::size_t users = 0;
-  for (std::size_t i = 0; i < ours.size(); ++i) {
-    EXPECT_EQ(ours[i], theirs[i]) << "record " << i;
-    users += !ours[i].user.empty();
-  }
+  for (const Record& r : ours) users += !r.user.empty();
   EXPECT_EQ(users, 249u);
+  EXPECT_EQ(ours.size(), 1601u);
+}
+
+// Every real log at hand: the project's own, and those of the folder
+// beside the project's that holds the team's test data, where there is one.
+TEST(EvtxOracle, EveryRealLogReadsAlike) {
+  if (!HasOracles()) GTEST_SKIP() << "the oracles are missing (Debian packages libevtx-utils, python3-evtx)";
+  std::size_t logs = 0;
+  for (const std::filesystem::path& folder :
+       {std::filesystem::path(PROJECT_DIR) / "tests" / "data", std::filesystem::path(PROJECT_DIR) / ".." / "shared" / "data"}) {
+    if (!std::filesystem::is_directory(folder)) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.path().extension() != ".evtx") continue;
+      EXPECT_GT(ExpectAlike(entry.path().string(), entry.path().string()), 0u);
+      ++logs;
+    }
+  }
+  EXPECT_GE(logs, 1u);
+}
+
+// Crafted logs: a wrapped ring, a dirty header, each value type in user
+// data, templates that later events use again.
+TEST(EvtxOracle, CraftedLogsReadAlike) {
+  if (!HasOracles()) GTEST_SKIP() << "the oracles are missing (Debian packages libevtx-utils, python3-evtx)";
+  const auto event = [](std::int64_t seconds, std::uint16_t id) {
+    EvtxEvent e;
+    e.written = e.created = FiletimeOf(seconds);
+    e.event_id = id;
+    e.strings = {"first", "zweite \xC3\xA4", "third & <fourth>"};
+    e.sid = {1, 5, 0, 0, 0, 0, 0, 5, 21, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 0xE9, 3, 0, 0};
+    return e;
+  };
+  std::vector<std::vector<unsigned char>> chunks;
+  for (std::uint64_t c = 0; c < 3; ++c) {
+    std::vector<EvtxEvent> events;
+    for (std::uint16_t i = 0; i < 20; ++i) events.push_back(event(1333739528 + i, static_cast<std::uint16_t>(7000 + i)));
+    events[3].binary = {0xDC, 0x07, 0, 1};
+    events[4].source_name = "Source";
+    events[5].qualifiers = 0;
+    events[6].user_data = {{0x08, {1, 0, 0, 0}}, {0x01, {'x', 0, 'y', 0}}, {0x13, {1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0}},
+                           {0x04, {7}}, {0x0A, {1, 2, 3, 4, 5, 6, 7, 8}}};
+    chunks.push_back(EvtxChunk(100 + 20 * c, events));
+  }
+  const struct {
+    std::vector<unsigned char> log;
+    const char* what;
+  } logs[] = {
+      {EvtxFile(chunks, 0, 2, 3), "three chunks"},
+      {EvtxFile({chunks[1], chunks[2], chunks[0]}, 2, 1, 3), "wrapped"},
+      {EvtxFile(chunks, 0, 1, 2, 1), "dirty"},
+  };
+  SavedLogDir dir;
+  for (const auto& l : logs) {
+    const std::string path = dir.path() + "/crafted.evtx";
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(l.log.data()), static_cast<std::streamsize>(l.log.size()));
+    }
+    EXPECT_EQ(ExpectAlike(path, l.what), 60u) << l.what;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+// XML event logs (.evtx) made for tests: events written as a System log
+// writes them (a template per kind of event, defined by the first event of a
+// chunk that uses it and named by later ones), chunks of them, and a file
+// that places the chunks in any order behind a header. Every checksum is
+// made; Seal makes them anew after a test has changed bytes.
+#ifndef UPTIME_TESTS_EVTX_BUILDER_H
+#define UPTIME_TESTS_EVTX_BUILDER_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A value of a type the format knows, as its bytes.
+struct EvtxValue {
+  std::uint8_t type;
+  std::vector<unsigned char> bytes;
+};
+
+struct EvtxEvent {
+  std::uint64_t written = 129782131280000000ull;  // FILETIME; 2012-04-06 19:12:08 UTC
+  std::uint64_t created = 129782131280000000ull;
+  std::uint16_t event_id = 6009;
+  std::uint16_t qualifiers = 0x8000;  // none when 0
+  std::uint8_t level = 4;
+  std::uint16_t task = 0;
+  std::string provider = "EventLog";
+  std::string source_name;  // none when empty
+  std::string computer = "PC";
+  std::vector<unsigned char> sid;  // none when empty
+  std::vector<std::string> strings;  // the Data of EventData
+  std::vector<unsigned char> binary;  // EventData's Binary, none when empty
+  // When not empty, the event has UserData in place of EventData: an
+  // element for each value, inside BinXML that is itself one of the event's
+  // values, with a template of its own.
+  std::vector<EvtxValue> user_data;
+};
+
+// A 64 KiB chunk of the events, numbered from `first` on.
+std::vector<unsigned char> EvtxChunk(std::uint64_t first, const std::vector<EvtxEvent>& events);
+
+// A file of the chunks in the order given, behind a header that names the
+// oldest and the current chunk, the number of chunks and the flags (1:
+// dirty).
+std::vector<unsigned char> EvtxFile(const std::vector<std::vector<unsigned char>>& chunks, std::uint64_t oldest,
+                                    std::uint64_t current, std::uint16_t count, std::uint32_t flags = 0);
+
+// Makes the file header's checksum and each chunk's two anew.
+void SealEvtx(std::vector<unsigned char>* file);
+
+// A FILETIME for seconds since 1970.
+std::uint64_t FiletimeOf(std::int64_t seconds);
+
+#endif

@@ -1,0 +1,415 @@
+// Crafted XML logs (.evtx): the ring of chunks read from the oldest to the
+// newest whether wrapped or left dirty, the values of every type an event
+// can carry, and damage that must fail the read instead of shortening the
+// log or changing the answer.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "evtx_builder.h"
+#include "read_records.h"
+#include "saved_log_dir.h"
+#include "uptime_runs.h"
+
+namespace {
+
+constexpr std::int64_t kBoot = 1333739528;  // 2012-04-06 19:12:08 UTC
+constexpr std::size_t kChunk = 65536;
+constexpr std::size_t kHeader = 4096;
+constexpr char kCorrupt[] =
+    "Event 6009 not found in system log!\nReadEventLog error: The event log file is corrupted.\n"
+    "minNumberOfBytesNeeded: 0\n";
+
+void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << path;
+}
+
+void Store(std::vector<unsigned char>* bytes, std::size_t at, std::uint64_t value, int width) {
+  for (int i = 0; i < width; ++i) (*bytes)[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+EvtxEvent Service(std::int64_t seconds) {
+  EvtxEvent e;
+  e.written = e.created = FiletimeOf(seconds);
+  e.event_id = 7036;
+  e.qualifiers = 0x4000;
+  e.provider = "Service Control Manager";
+  e.strings = {"Windows Update", "running"};
+  return e;
+}
+
+EvtxEvent Boot(std::int64_t seconds) {
+  EvtxEvent e;
+  e.written = e.created = FiletimeOf(seconds);
+  e.strings = {"6.01.", "7601", "Service Pack 1", "Multiprocessor Free", "17514"};
+  e.binary = {0xDC, 0x07, 0x04, 0x00};
+  return e;
+}
+
+// `count` chunks of `per_chunk` events each, numbered from 1000 on, a boot
+// record at the start of each chunk listed in `boots` (a minute later in
+// each chunk), in ring order.
+std::vector<std::vector<unsigned char>> Chunks(std::size_t count, std::size_t per_chunk,
+                                               const std::vector<std::size_t>& boots) {
+  std::vector<std::vector<unsigned char>> chunks;
+  std::uint64_t number = 1000;
+  for (std::size_t c = 0; c < count; ++c) {
+    std::vector<EvtxEvent> events;
+    for (std::size_t i = 0; i < per_chunk; ++i) {
+      const std::int64_t at = kBoot - 86400 + static_cast<std::int64_t>(c * 60 + i);
+      const bool boot = i == 0 && std::find(boots.begin(), boots.end(), c) != boots.end();
+      events.push_back(boot ? Boot(kBoot - 3600 + static_cast<std::int64_t>(c * 60)) : Service(at));
+    }
+    chunks.push_back(EvtxChunk(number, events));
+    number += per_chunk;
+  }
+  return chunks;
+}
+
+// The chunks placed in the file so that ring position 0 (the oldest) is at
+// file index `oldest_at`, behind a header that says so.
+std::vector<unsigned char> Ring(const std::vector<std::vector<unsigned char>>& chunks, std::size_t oldest_at) {
+  const std::size_t n = chunks.size();
+  std::vector<std::vector<unsigned char>> in_file(n);
+  for (std::size_t p = 0; p < n; ++p) in_file[(oldest_at + p) % n] = chunks[p];
+  return EvtxFile(in_file, oldest_at, (oldest_at + n - 1) % n, static_cast<std::uint16_t>(n));
+}
+
+class EvtxReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("EVENTLOG_DIR", logs_.path().c_str(), 1); }
+  void TearDown() override { unsetenv("EVENTLOG_DIR"); }
+
+  // Every record of the log, oldest first, with the user and the data;
+  // false when the log does not open or a read fails before its end.
+  bool ReadAll(const std::vector<unsigned char>& log, std::vector<ReadRecord>* records, DWORD* error = nullptr) {
+    WriteFile(logs_.path() + "/CRAFTED.evtx", log);
+    records->clear();
+    const bool whole = ReadEveryRecord("CRAFTED", true, records);
+    if (error != nullptr) *error = GetLastError();
+    return whole;
+  }
+
+  std::vector<unsigned> Numbers(const std::vector<unsigned char>& log) {
+    std::vector<ReadRecord> records;
+    EXPECT_TRUE(ReadAll(log, &records));
+    std::vector<unsigned> numbers;
+    for (const ReadRecord& r : records) numbers.push_back(r.number);
+    return numbers;
+  }
+
+  // What uptime answers from the log, against a classic log whose newest
+  // boot record has the time `boot`.
+  void ExpectUpTimeSince(const std::vector<unsigned char>& log, std::int64_t boot, const std::string& what) {
+    WriteFile(logs_.path() + "/CRAFTED.evtx", log);
+    logs_.Add("CLASSIC", "1 " + std::to_string(boot) + " info 6009 EventLog\n");
+    UptimeRun run;
+    run.eventlog_dir = logs_.path();
+    const ProgramResult ours = RunUptime(run, {"/s", "CRAFTED"});
+    EXPECT_EQ(ours.status, 0) << what;
+    EXPECT_EQ(ours.out, RunUptime(run, {"/s", "CLASSIC"}).out) << what;
+  }
+
+  SavedLogDir logs_;
+};
+
+std::vector<unsigned> Range(unsigned first, unsigned count) {
+  std::vector<unsigned> numbers;
+  for (unsigned i = 0; i < count; ++i) numbers.push_back(first + i);
+  return numbers;
+}
+
+// A wrapped log keeps its oldest chunk after its current one in the file.
+// The records come in the order of their numbers, and the newest boot is
+// found wherever its chunk lies: the newest, the oldest, the first in the
+// file.
+TEST_F(EvtxReaderTest, AWrappedRingReadsFromItsOldestChunkToItsNewest) {
+  const struct {
+    std::vector<std::size_t> boots;
+    std::size_t oldest_at;
+    std::size_t newest_boot;  // ring position
+    const char* what;
+  } cases[] = {
+      {{0, 4}, 2, 4, "boot in the newest chunk"},
+      {{0}, 3, 0, "boot only in the oldest chunk"},
+      {{1, 2}, 3, 2, "boot in the chunk first in the file"},
+      {{3}, 0, 3, "not wrapped"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<unsigned char> log = Ring(Chunks(5, 40, c.boots), c.oldest_at);
+    EXPECT_EQ(Numbers(log), Range(1000, 200)) << c.what;
+    ExpectUpTimeSince(log, kBoot - 3600 + static_cast<std::int64_t>(c.newest_boot * 60), c.what);
+  }
+}
+
+// A log copied from a machine that stopped without closing it: its header
+// names a current chunk that later chunks go on from, and may have been
+// written before the wrap that overwrote its oldest chunk.
+TEST_F(EvtxReaderTest, ADirtyHeaderIsReadOnToTheChunksInUse) {
+  std::vector<std::vector<unsigned char>> chunks = Chunks(5, 40, {4});
+  // Chunk 2 of 5 named as current, with three chunks counted.
+  std::vector<unsigned char> stale = EvtxFile(chunks, 0, 2, 3, 1);
+  EXPECT_EQ(Numbers(stale), Range(1000, 200));
+  ExpectUpTimeSince(stale, kBoot - 3600 + 4 * 60, "dirty");
+
+  // The ring full, and the chunk after the current one overwrote the
+  // header's oldest: the oldest is then the one after it.
+  std::vector<std::vector<unsigned char>> in_file = {chunks[4], chunks[1], chunks[2], chunks[3]};
+  std::vector<unsigned char> overwritten = EvtxFile(in_file, 1, 3, 4, 1);
+  EXPECT_EQ(Numbers(overwritten), Range(1040, 160));
+  // Past the current chunk, chunks that do not go on from it are not the
+  // log's: space never written, or an old chunk of a log that was cleared.
+  std::vector<unsigned char> cleared = EvtxFile({chunks[0], chunks[1], chunks[3]}, 0, 1, 2);
+  cleared.resize(cleared.size() + kChunk);
+  EXPECT_EQ(Numbers(cleared), Range(1000, 80));
+}
+
+// Each kind of value an event carries becomes the text the event's XML
+// shows, one string per value; the user and the data stay binary; the
+// values come from BinXML inside a value, with a template of their own.
+TEST_F(EvtxReaderTest, ValuesOfEveryTypeBecomeStrings) {
+  const auto bytes = [](std::initializer_list<int> list) {
+    std::vector<unsigned char> b;
+    for (int v : list) b.push_back(static_cast<unsigned char>(v));
+    return b;
+  };
+  const struct {
+    EvtxValue value;
+    std::vector<std::string> strings;
+  } cases[] = {
+      {{0x01, bytes({'D', 0, 0xE4, 0, 'm', 0, 0x3D, 0xD8, 0x00, 0xDE})}, {"D\xE4m?"}},
+      {{0x02, bytes({'a', 'n', 's', 'i'})}, {"ansi"}},
+      {{0x03, bytes({0xFE})}, {"-2"}},
+      {{0x04, bytes({0xFE})}, {"254"}},
+      {{0x05, bytes({0x00, 0x80})}, {"-32768"}},
+      {{0x06, bytes({0x00, 0x80})}, {"32768"}},
+      {{0x07, bytes({0xFF, 0xFF, 0xFF, 0xFF})}, {"-1"}},
+      {{0x08, bytes({0xFF, 0xFF, 0xFF, 0xFF})}, {"4294967295"}},
+      {{0x09, bytes({0, 0, 0, 0, 0, 0, 0, 0x80})}, {"-9223372036854775808"}},
+      {{0x0A, bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})}, {"18446744073709551615"}},
+      {{0x0D, bytes({1, 0, 0, 0})}, {"true"}},
+      {{0x0E, bytes({0xDC, 0x07, 0x0A})}, {"DC070A"}},
+      {{0x0F, bytes({0x78, 0x56, 0x34, 0x12, 0x34, 0x12, 0x78, 0x56, 1, 2, 3, 4, 5, 6, 7, 8})},
+       {"{12345678-1234-5678-0102-030405060708}"}},
+      {{0x11, bytes({0x00, 0x34, 0x23, 0x29, 0x29, 0x14, 0xCD, 0x01})}, {"2012-04-06T19:12:08.000000000Z"}},
+      {{0x12, bytes({0xDC, 0x07, 4, 0, 5, 0, 6, 0, 19, 0, 12, 0, 8, 0, 0x7B, 0})}, {"2012-04-06T19:12:08.123Z"}},
+      {{0x13, bytes({1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0})}, {"S-1-5-18"}},
+      {{0x14, bytes({0xEF, 0xBE, 0xAD, 0xDE})}, {"0xdeadbeef"}},
+      {{0x15, bytes({1, 0, 0, 0, 0, 0, 0, 0x80})}, {"0x8000000000000001"}},
+      {{0x00, {}}, {""}},
+      {{0x81, bytes({'a', 0, 0, 0, 'b', 0, 'c', 0, 0, 0})}, {"a", "bc"}},
+  };
+  std::vector<EvtxEvent> events;
+  for (const auto& c : cases) {
+    EvtxEvent e = Service(kBoot);
+    e.user_data = {c.value};
+    e.sid = {1, 1, 0, 0, 0, 0, 0, 5, 19, 0, 0, 0};
+    events.push_back(e);
+  }
+  // One event with every value at once, through the same templates again.
+  EvtxEvent all = Service(kBoot);
+  all.sid = events.front().sid;
+  std::vector<std::string> all_strings;
+  for (const auto& c : cases) {
+    all.user_data.push_back(c.value);
+    all_strings.insert(all_strings.end(), c.strings.begin(), c.strings.end());
+  }
+  events.push_back(all);
+  events.push_back(all);
+
+  std::vector<ReadRecord> records;
+  ASSERT_TRUE(ReadAll(EvtxFile({EvtxChunk(1, events)}, 0, 0, 1), &records));
+  ASSERT_EQ(records.size(), events.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const std::vector<std::string>& expected = i < std::size(cases) ? cases[i].strings : all_strings;
+    EXPECT_EQ(records[i].strings, expected) << "type " << (i < std::size(cases) ? +cases[i].value.type : -1);
+    EXPECT_EQ(records[i].user, "S-1-5-19") << i;
+    EXPECT_EQ(records[i].source, "Service Control Manager") << i;
+    EXPECT_EQ(records[i].event_id, 0x40001B7Cu) << i;
+  }
+}
+
+// The record's fields: the source's own name before the provider's, the
+// qualifiers in the upper bits, the level as the event type, the task as
+// the category, and the binary data apart from the strings.
+TEST_F(EvtxReaderTest, TheRecordTakesEachFieldFromItsPlace) {
+  EvtxEvent e = Boot(kBoot);
+  e.provider = "Microsoft-Windows-Kernel-General";
+  e.source_name = "EventLog";
+  e.level = 2;
+  e.task = 7;
+  e.written = FiletimeOf(kBoot + 5);
+  EvtxEvent plain = Service(kBoot + 10);
+  plain.qualifiers = 0;
+  plain.level = 3;
+  std::vector<ReadRecord> records;
+  ASSERT_TRUE(ReadAll(EvtxFile({EvtxChunk(7, {e, plain})}, 0, 0, 1), &records));
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].number, 7u);
+  EXPECT_EQ(records[0].source, "EventLog");
+  EXPECT_EQ(records[0].event_id, 0x80001779u);
+  EXPECT_EQ(records[0].type, static_cast<unsigned>(EVENTLOG_ERROR_TYPE));
+  EXPECT_EQ(records[0].category, 7u);
+  EXPECT_EQ(records[0].time_generated, static_cast<unsigned>(kBoot));
+  EXPECT_EQ(records[0].time_written, static_cast<unsigned>(kBoot + 5));
+  EXPECT_EQ(records[0].strings,
+            (std::vector<std::string>{"6.01.", "7601", "Service Pack 1", "Multiprocessor Free", "17514", "DC070400"}));
+  EXPECT_EQ(records[1].source, "Service Control Manager");
+  EXPECT_EQ(records[1].event_id, 7036u);
+  EXPECT_EQ(records[1].type, static_cast<unsigned>(EVENTLOG_WARNING_TYPE));
+}
+
+// A time that a record's 32-bit seconds since 1970 cannot hold is damage:
+// the read fails and uptime says the log is corrupt, never a made-up span.
+TEST_F(EvtxReaderTest, ATimeARecordCannotHoldIsDamage) {
+  const struct {
+    std::int64_t created;
+    std::int64_t written;
+    const char* what;
+  } cases[] = {
+      {-1, kBoot, "created before 1970"},
+      {0x100000000, kBoot, "created after 2106"},
+      {kBoot, -86400, "written before 1970"},
+      {-11644473600, kBoot, "created at 0"},
+  };
+  for (const auto& c : cases) {
+    EvtxEvent boot = Boot(kBoot);
+    boot.created = FiletimeOf(c.created);
+    boot.written = FiletimeOf(c.written);
+    const std::vector<unsigned char> log = EvtxFile({EvtxChunk(1, {Boot(kBoot - 99), boot, Service(kBoot)})}, 0, 0, 1);
+    std::vector<ReadRecord> records;
+    DWORD error = 0;
+    EXPECT_FALSE(ReadAll(log, &records, &error)) << c.what;
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_EVENTLOG_FILE_CORRUPT)) << c.what;
+    UptimeRun run;
+    run.eventlog_dir = logs_.path();
+    const ProgramResult result = RunUptime(run, {"/s", "CRAFTED"});
+    EXPECT_EQ(result.status, 255) << c.what;
+    EXPECT_EQ(result.out, kCorrupt) << c.what;
+  }
+}
+
+// Damage that the checksums do not show (they were made anew) reaches the
+// reader: the read that meets it fails, records in newer chunks are read,
+// and the boot search never takes an older boot for the newest.
+TEST_F(EvtxReaderTest, DamageBehindValidChecksumsFailsTheReadThatReachesIt) {
+  std::vector<std::vector<unsigned char>> chunks = Chunks(4, 30, {0, 1});
+  std::vector<unsigned char> log = EvtxFile(chunks, 0, 3, 4);
+  // The newest boot record's BinXML (chunk 1, its first record) loses its
+  // template instance's token.
+  const std::size_t boot = kHeader + kChunk + 512;
+  log[boot + 24 + 4] = 0x7F;
+  SealEvtx(&log);
+  WriteFile(logs_.path() + "/CRAFTED.evtx", log);
+  HANDLE handle = OpenEventLogA("CRAFTED", "System");
+  ASSERT_NE(handle, nullptr);
+  std::vector<unsigned char> buffer(0x7FFFF);
+  DWORD read = 0, needed = 0;
+  unsigned expected = 1119;
+  while (ReadEventLogA(handle, EVENTLOG_SEQUENTIAL_READ | EVENTLOG_BACKWARDS_READ, 0, buffer.data(), 4096, &read,
+                       &needed)) {
+    EVENTLOGRECORD head;
+    for (DWORD at = 0; at < read; at += head.Length) {
+      std::memcpy(&head, buffer.data() + at, sizeof head);
+      ASSERT_EQ(head.RecordNumber, expected--);
+    }
+  }
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_EVENTLOG_FILE_CORRUPT));
+  EXPECT_EQ(expected, 1030u);  // 1031 to 1119 read; 1030 is the damaged one
+  // Seeking past the damage reads the older records again.
+  ASSERT_TRUE(ReadEventLogA(handle, EVENTLOG_SEEK_READ | EVENTLOG_FORWARDS_READ, 1029, buffer.data(), 200, &read,
+                            &needed));
+  CloseEventLog(handle);
+
+  UptimeRun run;
+  run.eventlog_dir = logs_.path();
+  const ProgramResult result = RunUptime(run, {"/s", "CRAFTED"});
+  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(result.out, kCorrupt);
+}
+
+// Cut at any length short of its last chunk, a log is damaged; every field
+// of the file's and of a chunk's header at 0 and at its largest value either
+// changes nothing the log holds or is damage, never a shorter log.
+TEST_F(EvtxReaderTest, TruncationAndEveryHeaderFieldAtItsLimits) {
+  const std::vector<unsigned char> log = EvtxFile(Chunks(3, 30, {1}), 0, 2, 3);
+  std::vector<ReadRecord> sound;
+  ASSERT_TRUE(ReadAll(log, &sound));
+  ASSERT_EQ(sound.size(), 90u);
+  const auto outcome = [&](const std::vector<unsigned char>& bytes) {
+    std::vector<ReadRecord> records;
+    DWORD error = 0;
+    if (ReadAll(bytes, &records, &error)) return records == sound ? std::string("same") : std::string("different");
+    return error == ERROR_EVENTLOG_FILE_CORRUPT ? std::string("corrupt") : "error " + std::to_string(error);
+  };
+  for (std::size_t size = 0; size < log.size(); size += size < 600 ? 37 : 7919) {
+    EXPECT_EQ(outcome(std::vector<unsigned char>(log.begin(), log.begin() + static_cast<long>(size))), "corrupt")
+        << "cut at " << size;
+  }
+
+  const std::size_t middle = kHeader + kChunk;  // the second chunk
+  const struct {
+    std::size_t at;
+    int width;
+    const char* at_zero;
+    const char* at_max;
+  } fields[] = {
+      {8, 8, "same", "corrupt"},          // oldest chunk
+      {16, 8, "same", "corrupt"},         // current chunk: chunks that go on from it are read
+      {24, 8, "same", "same"},            // next record number
+      {32, 4, "corrupt", "corrupt"},      // header size
+      {36, 2, "same", "same"},            // minor version
+      {38, 2, "corrupt", "corrupt"},      // major version
+      {40, 2, "corrupt", "corrupt"},      // header block size
+      {42, 2, "same", "same"},            // chunk count, which a log that has not wrapped does not need
+      {120, 4, "same", "same"},           // flags
+      {middle + 8, 8, "same", "same"},    // the chunk's first record counted in the file
+      {middle + 16, 8, "same", "same"},   // and its last
+      {middle + 24, 8, "corrupt", "corrupt"},  // its first record number
+      {middle + 32, 8, "corrupt", "corrupt"},  // its last record number
+      {middle + 40, 4, "corrupt", "corrupt"},  // its header size
+      {middle + 44, 4, "corrupt", "corrupt"},  // its last record's offset
+      {middle + 48, 4, "corrupt", "corrupt"},  // its free space's offset
+      {middle + 120, 4, "same", "same"},       // its flags
+      {middle + 512 + 4, 4, "corrupt", "corrupt"},  // its first record's size
+      {middle + 512 + 8, 8, "corrupt", "corrupt"},  // its first record's number
+  };
+  for (const auto& f : fields) {
+    for (const bool max : {false, true}) {
+      std::vector<unsigned char> changed = log;
+      Store(&changed, f.at, max ? ~0ull : 0, f.width);
+      SealEvtx(&changed);
+      EXPECT_EQ(outcome(changed), max ? f.at_max : f.at_zero) << "field at " << f.at << (max ? " at max" : " at 0");
+    }
+  }
+
+  // Every byte of a record's BinXML flipped, the checksums made anew: the
+  // log reads whole or is damage; a flip may change a value, never the
+  // number or order of the records.
+  const std::size_t record = middle + 512;
+  std::uint32_t size = 0;
+  std::memcpy(&size, &log[record + 4], 4);
+  for (std::size_t at = record + 24; at < record + size - 4; ++at) {
+    std::vector<unsigned char> flipped = log;
+    flipped[at] ^= 0xFF;
+    SealEvtx(&flipped);
+    std::vector<ReadRecord> records;
+    DWORD error = 0;
+    if (ReadAll(flipped, &records, &error)) {
+      ASSERT_EQ(records.size(), sound.size()) << "byte " << at;
+      for (std::size_t i = 0; i < records.size(); ++i) ASSERT_EQ(records[i].number, sound[i].number);
+    } else {
+      EXPECT_EQ(error, static_cast<DWORD>(ERROR_EVENTLOG_FILE_CORRUPT)) << "byte " << at;
+    }
+  }
+}
+
+}  // namespace
