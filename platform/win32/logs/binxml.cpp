@@ -85,7 +85,7 @@ struct Action {
 };
 
 struct TemplatePlan {
-  std::u16string texts;
+  std::string texts;  // the literal text, already in the ANSI code page
   std::vector<Part> parts;
   std::vector<Action> actions;
 };
@@ -130,14 +130,17 @@ class ChunkEvents::Cursor {
 
 // What an event's fields are found to be, before they become a record's.
 struct ChunkEvents::Collected {
-  std::u16string provider;
-  std::u16string source_name;
+  std::string provider;  // ANSI
+  std::string source_name;
   std::uint32_t event_id = 0;
   std::uint32_t qualifiers = 0;
   std::uint32_t level = 0;
   std::uint32_t task = 0;
   bool has_time = false;
   std::uint32_t time_created = 0;
+  std::string text;  // a field's text while it is read
+  std::vector<unsigned char> sid;  // a user or data given as text, in binary
+  std::vector<unsigned char> data;
   EventFields* event = nullptr;
 };
 
@@ -197,8 +200,10 @@ class Compiler {
   }
 
   void Literal(const unsigned char* units, std::uint32_t count, std::vector<Part>* parts) {
-    parts->push_back({Part::kLiteral, static_cast<std::uint32_t>(plan_->texts.size()), count, false});
-    for (std::uint32_t i = 0; i < count; ++i) plan_->texts.push_back(static_cast<char16_t>(Load16(units + 2 * i)));
+    const std::size_t start = plan_->texts.size();
+    for (std::uint32_t i = 0; i < count; ++i) AppendAnsi(units + 2 * i, 1, &plan_->texts);
+    parts->push_back({Part::kLiteral, static_cast<std::uint32_t>(start),
+                      static_cast<std::uint32_t>(plan_->texts.size() - start), false});
   }
 
   // One piece of content or of an attribute's value. *nested is set to the
@@ -384,15 +389,11 @@ class Compiler {
   TemplatePlan* plan_;
 };
 
-void AppendAscii(const char* text, std::u16string* out) {
-  for (; *text != '\0'; ++text) out->push_back(static_cast<char16_t>(static_cast<unsigned char>(*text)));
-}
-
-void AppendHex(const unsigned char* bytes, std::uint32_t count, std::u16string* out) {
+void AppendHex(const unsigned char* bytes, std::uint32_t count, std::string* out) {
   static const char kDigits[] = "0123456789ABCDEF";
   for (std::uint32_t i = 0; i < count; ++i) {
-    out->push_back(static_cast<char16_t>(kDigits[bytes[i] >> 4]));
-    out->push_back(static_cast<char16_t>(kDigits[bytes[i] & 0xF]));
+    out->push_back(kDigits[bytes[i] >> 4]);
+    out->push_back(kDigits[bytes[i] & 0xF]);
   }
 }
 
@@ -405,6 +406,17 @@ std::uint64_t Unsigned(const unsigned char* bytes, std::uint32_t size) {
   std::uint64_t value = 0;
   for (std::uint32_t i = size; i-- > 0;) value = value << 8 | bytes[i];
   return value;
+}
+
+void AppendDecimal(std::uint64_t value, bool negative, std::string* out) {
+  char digits[24];
+  char* at = digits + sizeof digits;
+  do {
+    *--at = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  if (negative) *--at = '-';
+  out->append(at, static_cast<std::size_t>(digits + sizeof digits - at));
 }
 
 // The size of one item of a value type, 0 for types of any size.
@@ -420,11 +432,10 @@ std::uint32_t ItemSize(std::uint8_t type) {
 }
 
 // "2012-04-06T19:12:08.123456700Z" for a FILETIME, as the event's XML shows it.
-void AppendFiletime(std::uint64_t filetime, std::u16string* out) {
+void AppendFiletime(std::uint64_t filetime, std::string* out) {
   const std::uint64_t seconds = filetime / 10000000;
-  std::int64_t days = static_cast<std::int64_t>(seconds / 86400) - 134774;  // from 1970
-  // Civil date from days since 1970, proleptic Gregorian.
-  days += 719468;
+  // Civil date from days since 1 March of the year 0, proleptic Gregorian.
+  const std::int64_t days = static_cast<std::int64_t>(seconds / 86400) - 134774 + 719468;
   const std::int64_t era = days / 146097;
   const auto day_of_era = static_cast<unsigned>(days - era * 146097);
   const unsigned year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
@@ -437,21 +448,21 @@ void AppendFiletime(std::uint64_t filetime, std::u16string* out) {
   char text[64];
   std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02u:%02u:%02u.%07u00Z", static_cast<long long>(year), month, day,
                 in_day / 3600, in_day / 60 % 60, in_day % 60, static_cast<unsigned>(filetime % 10000000));
-  AppendAscii(text, out);
+  out->append(text);
 }
 
 // One item of a value as text, as the event's XML shows it.
-void AppendItem(std::uint8_t type, const unsigned char* bytes, std::uint32_t size, std::u16string* out) {
+void AppendItem(std::uint8_t type, const unsigned char* bytes, std::uint32_t size, std::string* out) {
   char text[96];
-  text[0] = '\0';
   const std::uint64_t value = Unsigned(bytes, size < 8 ? size : 8);
   switch (type) {
-    case 0x03: case 0x05: case 0x07: case 0x09:
-      std::snprintf(text, sizeof text, "%lld", static_cast<long long>(Signed(value, size)));
-      break;
-    case 0x04: case 0x06: case 0x08: case 0x0A:
-      std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(value));
-      break;
+    case 0x03: case 0x05: case 0x07: case 0x09: {
+      const std::int64_t number = Signed(value, size);
+      AppendDecimal(number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number),
+                    number < 0, out);
+      return;
+    }
+    case 0x04: case 0x06: case 0x08: case 0x0A: AppendDecimal(value, false, out); return;
     case 0x0B: {
       float real = 0;
       std::memcpy(&real, bytes, 4);
@@ -464,7 +475,7 @@ void AppendItem(std::uint8_t type, const unsigned char* bytes, std::uint32_t siz
       std::snprintf(text, sizeof text, "%g", real);
       break;
     }
-    case 0x0D: std::snprintf(text, sizeof text, "%s", value != 0 ? "true" : "false"); break;
+    case 0x0D: out->append(value != 0 ? "true" : "false"); return;
     case 0x0F:
       std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", Load32(bytes),
                     Load16(bytes + 4), Load16(bytes + 6), bytes[8], bytes[9], bytes[10], bytes[11], bytes[12],
@@ -473,48 +484,67 @@ void AppendItem(std::uint8_t type, const unsigned char* bytes, std::uint32_t siz
     case 0x10: case 0x14: case 0x15:
       std::snprintf(text, sizeof text, "0x%0*llx", static_cast<int>(2 * size), static_cast<unsigned long long>(value));
       break;
-    case kTypeFiletime: AppendFiletime(value, out); break;
+    case kTypeFiletime: AppendFiletime(value, out); return;
     case kTypeSystemtime:
       std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u.%03uZ", Load16(bytes), Load16(bytes + 2),
                     Load16(bytes + 6), Load16(bytes + 8), Load16(bytes + 10), Load16(bytes + 12),
                     Load16(bytes + 14));
       break;
-    default: break;
+    default: return;
   }
-  AppendAscii(text, out);
+  out->append(text);
 }
 
-bool SidText(const unsigned char* bytes, std::uint32_t size, std::u16string* out) {
-  if (size < 8 || size != 8 + 4u * bytes[1]) return false;
-  char text[32];
-  std::snprintf(text, sizeof text, "S-%u-%llu", bytes[0], static_cast<unsigned long long>(
-                                                             static_cast<std::uint64_t>(Load16(bytes + 2)) << 32 |
-                                                             (static_cast<std::uint32_t>(bytes[4]) << 24 |
-                                                              static_cast<std::uint32_t>(bytes[5]) << 16 |
-                                                              static_cast<std::uint32_t>(bytes[6]) << 8 | bytes[7])));
-  AppendAscii(text, out);
+bool IsSid(const unsigned char* bytes, std::uint32_t size) { return size >= 8 && size == 8 + 4u * bytes[1]; }
+
+void AppendSid(const unsigned char* bytes, std::string* out) {
+  out->append("S-");
+  AppendDecimal(bytes[0], false, out);
+  out->push_back('-');
+  std::uint64_t authority = 0;  // big-endian, unlike the rest
+  for (int i = 2; i < 8; ++i) authority = authority << 8 | bytes[i];
+  AppendDecimal(authority, false, out);
   for (std::uint32_t i = 0; i < bytes[1]; ++i) {
-    std::snprintf(text, sizeof text, "-%u", Load32(bytes + 8 + 4 * i));
-    AppendAscii(text, out);
+    out->push_back('-');
+    AppendDecimal(Load32(bytes + 8 + 4 * i), false, out);
   }
-  return true;
 }
 
-// A value as text; false when its size does not fit its type. Strings of an
-// array are kept apart by NULs.
-bool AppendValue(const unsigned char* chunk, const Value& value, std::u16string* out) {
+// A value as ANSI text; false when its size does not fit its type. The
+// strings of an array are kept apart by NULs.
+bool AppendValue(const unsigned char* chunk, const Value& value, std::string* out) {
   const unsigned char* bytes = chunk + value.at;
   const std::uint8_t type = ItemType(value.type);
   switch (type) {
     case kTypeNull: return true;
     case kTypeString:
-      for (std::uint32_t i = 0; i + 1 < value.size; i += 2) out->push_back(static_cast<char16_t>(Load16(bytes + i)));
+      if ((value.type & kTypeArray) == 0) {
+        AppendAnsi(bytes, value.size / 2, out);
+      } else {
+        for (std::uint32_t i = 0; i + 1 < value.size; i += 2) {
+          if (Load16(bytes + i) == 0) {
+            out->push_back('\0');
+          } else {
+            AppendAnsi(bytes + i, 1, out);
+          }
+        }
+      }
       return true;
     case kTypeAnsiString:
-      for (std::uint32_t i = 0; i < value.size; ++i) out->push_back(static_cast<char16_t>(bytes[i]));
+      for (std::uint32_t i = 0; i < value.size; ++i) {
+        const unsigned char unit[2] = {bytes[i], 0};
+        if (bytes[i] == 0) {
+          out->push_back('\0');
+        } else {
+          AppendAnsi(unit, 1, out);
+        }
+      }
       return true;
     case kTypeBinary: AppendHex(bytes, value.size, out); return true;
-    case kTypeSid: return SidText(bytes, value.size, out);
+    case kTypeSid:
+      if (!IsSid(bytes, value.size)) return false;
+      AppendSid(bytes, out);
+      return true;
     case 0x10: break;
     default:
       if (ItemSize(type) == 0) return false;
@@ -525,17 +555,17 @@ bool AppendValue(const unsigned char* chunk, const Value& value, std::u16string*
                                           : ItemSize(type);
   if (item == 0 || value.size % item != 0 || ((value.type & kTypeArray) == 0 && value.size != item)) return false;
   for (std::uint32_t at = 0; at < value.size; at += item) {
-    if (at != 0) out->push_back(u',');
+    if (at != 0) out->push_back(',');
     AppendItem(type, bytes + at, item, out);
   }
   return true;
 }
 
-std::uint32_t Decimal(const std::u16string& text) {
+std::uint32_t Decimal(const std::string& text) {
   std::uint64_t value = 0;
-  for (char16_t unit : text) {
-    if (unit < u'0' || unit > u'9') return 0;
-    value = value * 10 + (unit - u'0');
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + static_cast<unsigned>(c - '0');
     if (value > 0xFFFFFFFF) return 0;
   }
   return static_cast<std::uint32_t>(value);
@@ -544,23 +574,29 @@ std::uint32_t Decimal(const std::u16string& text) {
 }  // namespace
 
 // Each level of nesting keeps its values while the levels inside it are read.
-ChunkEvents::ChunkEvents() : values_(kMaxFragmentDepth + 1) {}
+ChunkEvents::ChunkEvents() : found_(new Collected), values_(kMaxFragmentDepth + 1) {}
 ChunkEvents::~ChunkEvents() = default;
 
 void ChunkEvents::StartChunk(const unsigned char* chunk, std::uint32_t size) {
   chunk_ = chunk;
   size_ = size;
   plans_.clear();
+  last_plan_ = nullptr;
 }
 
 bool ChunkEvents::Read(std::uint32_t begin, std::uint32_t end, EventFields* event) {
-  Collected found;
+  Collected& found = *found_;
+  found.provider.clear();
+  found.source_name.clear();
+  found.event_id = found.qualifiers = found.level = found.task = 0;
+  found.has_time = false;
   found.event = event;
   event->source.clear();
   event->computer.clear();
-  event->sid.clear();
+  event->sid = event->data = nullptr;
+  event->sid_size = event->data_size = 0;
   event->strings.clear();
-  event->data.clear();
+  event->string_count = 0;
   Cursor in(chunk_, begin, end);
   if (!Fragment(&in, kOutside, 0, &found)) return false;
   event->source = found.source_name.empty() ? found.provider : found.source_name;
@@ -598,15 +634,21 @@ bool ChunkEvents::Fragment(Cursor* in, int section, int depth, Collected* found)
 
 const TemplatePlan* ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t size, int section) {
   const std::uint64_t key = static_cast<std::uint64_t>(definition) << 8 | static_cast<unsigned>(section);
+  // Events of one kind tend to follow each other.
+  if (last_plan_ != nullptr && key == last_key_) return last_plan_;
   auto found = plans_.find(key);
-  if (found != plans_.end()) return found->second.get();
+  if (found != plans_.end()) {
+    last_key_ = key;
+    return last_plan_ = found->second.get();
+  }
   std::unique_ptr<TemplatePlan> plan(new TemplatePlan);
   Compiler compiler(chunk_, size_, true, plan.get());
   Cursor in(chunk_, definition + kTemplateHeaderSize, definition + kTemplateHeaderSize + size);
   // A template instance inside a template is refused with the other
   // tokens a template cannot hold: one that named itself would never end.
   if (!compiler.Run(&in, section)) return nullptr;
-  return (plans_[key] = std::move(plan)).get();
+  last_key_ = key;
+  return last_plan_ = (plans_[key] = std::move(plan)).get();
 }
 
 bool ChunkEvents::Instance(Cursor* in, int section, int depth, Collected* found) {
@@ -643,11 +685,13 @@ bool ChunkEvents::Evaluate(const TemplatePlan& plan, const std::vector<Value>& v
   const auto value_of = [&](const Part& part) -> const Value& {
     return part.index < values.size() ? values[part.index] : kAbsent;
   };
-  std::u16string text;
+  EventFields* event = found->event;
   for (const Action& action : plan.actions) {
     const Part* parts = plan.parts.data() + action.first_part;
-    const Part* single = action.part_count == 1 && parts[0].index != Part::kLiteral ? parts : nullptr;
+    const Value* single =
+        action.part_count == 1 && parts[0].index != Part::kLiteral ? &value_of(parts[0]) : nullptr;
     if (action.target == Target::kNested) {
+      // The value's index is where the parts would be.
       const Value& value = action.first_part < values.size() ? values[action.first_part] : kAbsent;
       if (value.type == kTypeNull) continue;
       if (value.type != kTypeBinXml) return false;
@@ -657,99 +701,123 @@ bool ChunkEvents::Evaluate(const TemplatePlan& plan, const std::vector<Value>& v
     }
     // An optional value that the event leaves out takes its element along.
     bool left_out = action.part_count != 0;
-    for (std::uint32_t i = 0; i < action.part_count; ++i) {
-      left_out &= parts[i].optional && value_of(parts[i]).type == kTypeNull;
+    for (std::uint32_t i = 0; i < action.part_count && left_out; ++i) {
+      left_out = parts[i].optional && value_of(parts[i]).type == kTypeNull;
     }
     if (left_out) continue;
 
-    EventFields* event = found->event;
-    if (action.target == Target::kTimeCreated && single != nullptr) {
-      const Value& value = value_of(*single);
-      const unsigned char* bytes = chunk_ + value.at;
-      if (value.type == kTypeFiletime && value.size == 8) {
-        if (!SecondsFromFiletime(Load64(bytes), &found->time_created)) return false;
-        found->has_time = true;
-        continue;
-      }
-      if (value.type == kTypeSystemtime && value.size == 16) {
-        if (!SecondsFromSystemTime(bytes, &found->time_created)) return false;
-        found->has_time = true;
-        continue;
-      }
-    }
-    if (action.target == Target::kUser && single != nullptr && value_of(*single).type == kTypeSid) {
-      const Value& value = value_of(*single);
-      text.clear();
-      if (!SidText(chunk_ + value.at, value.size, &text)) return false;
-      event->sid.assign(chunk_ + value.at, chunk_ + value.at + value.size);
-      continue;
-    }
-    if (action.target == Target::kBinary && single != nullptr && value_of(*single).type == kTypeBinary) {
-      const Value& value = value_of(*single);
-      event->data.assign(chunk_ + value.at, chunk_ + value.at + value.size);
-      continue;
-    }
-    std::uint32_t number = 0;
-    bool is_number = false;
+    // The binary forms, taken as they are.
     if (single != nullptr) {
-      const Value& value = value_of(*single);
-      const std::uint32_t size = ItemSize(value.type);
-      if (size != 0 && size <= 8 && value.size == size && value.type != 0x0B && value.type != 0x0C) {
-        number = static_cast<std::uint32_t>(Unsigned(chunk_ + value.at, size));
-        is_number = true;
+      const unsigned char* bytes = chunk_ + single->at;
+      const std::uint32_t size = ItemSize(single->type);
+      switch (action.target) {
+        case Target::kTimeCreated:
+          if (single->type == kTypeFiletime && single->size == 8) {
+            if (!SecondsFromFiletime(Load64(bytes), &found->time_created)) return false;
+            found->has_time = true;
+            continue;
+          }
+          if (single->type == kTypeSystemtime && single->size == 16) {
+            if (!SecondsFromSystemTime(bytes, &found->time_created)) return false;
+            found->has_time = true;
+            continue;
+          }
+          break;
+        case Target::kUser:
+          if (single->type != kTypeSid) break;
+          if (!IsSid(bytes, single->size)) return false;
+          event->sid = bytes;
+          event->sid_size = single->size;
+          continue;
+        case Target::kBinary:
+          if (single->type != kTypeBinary) break;
+          event->data = bytes;
+          event->data_size = single->size;
+          continue;
+        case Target::kEventId:
+        case Target::kQualifiers:
+        case Target::kLevel:
+        case Target::kTask: {
+          if (size == 0 || size > 8 || single->size != size || single->type == 0x0B || single->type == 0x0C) break;
+          const auto number = static_cast<std::uint32_t>(Unsigned(bytes, size));
+          (action.target == Target::kEventId      ? found->event_id
+           : action.target == Target::kQualifiers ? found->qualifiers
+           : action.target == Target::kLevel      ? found->level
+                                                  : found->task) = number;
+          continue;
+        }
+        default: break;
       }
     }
-    text.clear();
+
+    std::string* text = &found->text;
+    switch (action.target) {
+      case Target::kProviderName: text = &found->provider; break;
+      case Target::kSourceName: text = &found->source_name; break;
+      case Target::kComputer: text = &event->computer; break;
+      case Target::kString:
+        // A record carries at most 0xFFFF strings; the rest are dropped.
+        if (event->string_count == 0xFFFF) continue;
+        text = &event->strings;
+        break;
+      default: break;
+    }
+    const std::size_t start = action.target == Target::kString ? text->size() : 0;
+    text->resize(start);
     for (std::uint32_t i = 0; i < action.part_count; ++i) {
       const Part& part = parts[i];
-      if (part.index == Part::kLiteral) {
-        text.append(plan.texts, part.text_at, part.text_length);
-      } else if (!AppendValue(chunk_, value_of(part), &text)) {
-        return false;
+      if (part.index != Part::kLiteral) {
+        if (!AppendValue(chunk_, value_of(part), text)) return false;
+        continue;
       }
+      text->append(plan.texts, part.text_at, part.text_length);
     }
-    if (!is_number) number = Decimal(text);
 
     switch (action.target) {
-      case Target::kProviderName: found->provider = text; break;
-      case Target::kSourceName: found->source_name = text; break;
-      case Target::kEventId: found->event_id = number; break;
-      case Target::kQualifiers: found->qualifiers = number; break;
-      case Target::kLevel: found->level = number; break;
-      case Target::kTask: found->task = number; break;
-      case Target::kComputer: event->computer = text; break;
-      case Target::kTimeCreated: {
-        std::string ascii(text.begin(), text.end());
-        if (!SecondsFromXmlTime(ascii, &found->time_created)) return false;
+      case Target::kEventId: found->event_id = Decimal(*text); break;
+      case Target::kQualifiers: found->qualifiers = Decimal(*text); break;
+      case Target::kLevel: found->level = Decimal(*text); break;
+      case Target::kTask: found->task = Decimal(*text); break;
+      case Target::kTimeCreated:
+        if (!SecondsFromXmlTime(*text, &found->time_created)) return false;
         found->has_time = true;
         break;
-      }
-      case Target::kUser: {
-        std::string ascii(text.begin(), text.end());
-        if (!SidFromText(ascii, &event->sid)) event->sid.clear();
-        break;
-      }
-      case Target::kBinary: {
-        std::string ascii(text.begin(), text.end());
-        if (!BytesFromHex(ascii, &event->data)) event->data.clear();
-        break;
-      }
-      case Target::kString:
-        // An array of strings is one string per item.
-        if (single != nullptr && (value_of(*single).type & kTypeArray) != 0 &&
-            ItemType(value_of(*single).type) <= kTypeAnsiString) {
-          std::size_t from = 0;
-          while (from < text.size()) {
-            std::size_t nul = text.find(u'\0', from);
-            if (nul == std::u16string::npos) nul = text.size();
-            event->strings.push_back(text.substr(from, nul - from));
-            from = nul + 1;
-          }
-        } else {
-          event->strings.push_back(text);
+      case Target::kUser:
+        if (SidFromText(*text, &found->sid)) {
+          event->sid = found->sid.data();
+          event->sid_size = static_cast<std::uint32_t>(found->sid.size());
         }
         break;
-      case Target::kNested: break;
+      case Target::kBinary:
+        if (BytesFromHex(*text, &found->data)) {
+          event->data = found->data.data();
+          event->data_size = static_cast<std::uint32_t>(found->data.size());
+        }
+        break;
+      case Target::kString: {
+        // An array of strings is one string per item; another string ends
+        // at its first NUL.
+        const bool array = single != nullptr && (single->type & kTypeArray) != 0;
+        if (!array) {
+          const std::size_t nul = text->find('\0', start);
+          if (nul != std::string::npos) text->resize(nul);
+          text->push_back('\0');
+          ++event->string_count;
+          break;
+        }
+        if (text->size() == start) continue;
+        if (text->back() != '\0') text->push_back('\0');
+        for (std::size_t at = start; at < text->size(); ++at) {
+          if ((*text)[at] != '\0') continue;
+          if (event->string_count == 0xFFFF) {
+            text->resize(at + 1);
+            break;
+          }
+          ++event->string_count;
+        }
+        break;
+      }
+      default: break;
     }
   }
   return true;

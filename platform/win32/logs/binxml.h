@@ -29,7 +29,8 @@ class ChunkEvents {
   void StartChunk(const unsigned char* chunk, std::uint32_t size);
 
   // Reads the event whose BinXML is the chunk's bytes [begin, end) into
-  // *event, whose number and time written are set already. Returns false
+  // *event, whose number and time written are set already; its user and
+  // data may point into the chunk. Returns false
   // when the event is damaged: a token, size, offset or name that does not
   // add up, nesting too deep, or a creation time that a record cannot hold.
   bool Read(std::uint32_t begin, std::uint32_t end, EventFields* event);
@@ -52,6 +53,9 @@ class ChunkEvents {
   const unsigned char* chunk_ = nullptr;
   std::uint32_t size_ = 0;
   std::unordered_map<std::uint64_t, std::unique_ptr<TemplatePlan>> plans_;
+  std::uint64_t last_key_ = 0;  // of the plan asked for last
+  const TemplatePlan* last_plan_ = nullptr;
+  std::unique_ptr<Collected> found_;  // kept for the next event, with the room its texts took
   std::vector<std::vector<Value>> values_;  // one array per level of nesting, kept for the next event
 };
 

@@ -180,9 +180,6 @@ DWORD EvtxReader::WriteAnsi(std::uint32_t number, std::vector<unsigned char>* ou
       !events_.Read(begin + kRecordHeaderSize, begin + size - 4, &event_)) {
     return ERROR_EVENTLOG_FILE_CORRUPT;
   }
-  WriteAnsiRecord(event_, &converted_);
-  if (out->size() - at < converted_.size()) out->resize(at + converted_.size());
-  std::memcpy(out->data() + at, converted_.data(), converted_.size());
-  *length = static_cast<std::uint32_t>(converted_.size());
+  *length = WriteAnsiRecord(event_, out, at);
   return ERROR_SUCCESS;
 }

@@ -63,7 +63,6 @@ class EvtxReader : public RecordSource {
   std::vector<std::uint32_t> records_;
   evtx::ChunkEvents events_;
   evtx::EventFields event_;
-  std::vector<unsigned char> converted_;
 };
 
 #endif

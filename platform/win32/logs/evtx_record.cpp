@@ -1,66 +1,59 @@
 #include "evtx_record.h"
 
+#include <cstring>
+
 #include "evt_format.h"
 #include "utf.h"
 
 namespace evtx {
-namespace {
 
-void PutAnsi(const std::u16string& text, std::vector<unsigned char>* out) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t unit = text[i];
-    if (unit == 0) break;  // the record's strings end at their first NUL
+bool AppendAnsi(const unsigned char* units, std::size_t count, std::string* out) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto unit = static_cast<char16_t>(units[2 * i] | units[2 * i + 1] << 8);
+    if (unit < 0x80) {
+      if (unit == 0) return true;
+      out->push_back(static_cast<char>(unit));
+      continue;
+    }
     // A surrogate pair is one character, and one '?' in the code page.
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count && units[2 * i + 3] >= 0xDC && units[2 * i + 3] <= 0xDF) {
       ++i;
     }
-    out->push_back(Utf16UnitToAnsi(unit));
+    out->push_back(static_cast<char>(Utf16UnitToAnsi(unit)));
   }
-  out->push_back(0);
+  return false;
 }
 
-void PadTo4(std::vector<unsigned char>* out) {
-  while (out->size() % 4 != 0) out->push_back(0);
-}
-
-std::uint32_t Size(const std::vector<unsigned char>& bytes) { return static_cast<std::uint32_t>(bytes.size()); }
-
-}  // namespace
-
-void WriteAnsiRecord(const EventFields& event, std::vector<unsigned char>* record) {
-  std::vector<unsigned char>& out = *record;
-  out.assign(evt::kRecordHeaderSize, 0);
-  evt::Store32(&out[evt::kRecordReserved], evt::kSignature);
-  evt::Store32(&out[evt::kRecordNumber], event.number);
-  evt::Store32(&out[evt::kRecordTimeGenerated], event.time_generated);
-  evt::Store32(&out[evt::kRecordTimeWritten], event.time_written);
-  evt::Store32(&out[evt::kRecordEventId], event.event_id);
-  evt::Store16(&out[evt::kRecordEventType], event.event_type);
-  evt::Store16(&out[evt::kRecordCategory], event.category);
-  PutAnsi(event.source, &out);
-  PutAnsi(event.computer, &out);
-  PadTo4(&out);
-
-  evt::Store32(&out[evt::kRecordSidLength], Size(event.sid));
-  evt::Store32(&out[evt::kRecordSidOffset], Size(out));
-  out.insert(out.end(), event.sid.begin(), event.sid.end());
-
-  // A record carries at most 0xFFFF strings; the rest are dropped.
-  const std::size_t strings = event.strings.size() < 0xFFFF ? event.strings.size() : 0xFFFF;
-  evt::Store16(&out[evt::kRecordNumStrings], static_cast<std::uint16_t>(strings));
-  evt::Store32(&out[evt::kRecordStringOffset], Size(out));
-  for (std::size_t i = 0; i < strings; ++i) PutAnsi(event.strings[i], &out);
-
-  evt::Store32(&out[evt::kRecordDataLength], Size(event.data));
-  evt::Store32(&out[evt::kRecordDataOffset], Size(out));
-  out.insert(out.end(), event.data.begin(), event.data.end());
-  PadTo4(&out);
-
-  const std::uint32_t length = Size(out) + 4;
-  out.resize(length);
-  evt::Store32(&out[evt::kRecordLength], length);
-  evt::Store32(&out[length - 4], length);
+std::uint32_t WriteAnsiRecord(const EventFields& event, std::vector<unsigned char>* out, std::size_t at) {
+  const std::size_t names = evt::kRecordHeaderSize + event.source.size() + 1 + event.computer.size() + 1;
+  const std::size_t sid_at = evt::RoundUp4(static_cast<std::uint32_t>(names));
+  const std::size_t strings_at = sid_at + event.sid_size;
+  const std::size_t data_at = strings_at + event.strings.size();
+  const std::size_t length = evt::RoundUp4(static_cast<std::uint32_t>(data_at + event.data_size)) + 4;
+  if (out->size() - at < length) out->resize(at + length);
+  unsigned char* record = out->data() + at;
+  std::memset(record, 0, length);
+  evt::Store32(record + evt::kRecordLength, static_cast<std::uint32_t>(length));
+  evt::Store32(record + evt::kRecordReserved, evt::kSignature);
+  evt::Store32(record + evt::kRecordNumber, event.number);
+  evt::Store32(record + evt::kRecordTimeGenerated, event.time_generated);
+  evt::Store32(record + evt::kRecordTimeWritten, event.time_written);
+  evt::Store32(record + evt::kRecordEventId, event.event_id);
+  evt::Store16(record + evt::kRecordEventType, event.event_type);
+  evt::Store16(record + evt::kRecordNumStrings, event.string_count);
+  evt::Store16(record + evt::kRecordCategory, event.category);
+  evt::Store32(record + evt::kRecordStringOffset, static_cast<std::uint32_t>(strings_at));
+  evt::Store32(record + evt::kRecordSidLength, event.sid_size);
+  evt::Store32(record + evt::kRecordSidOffset, static_cast<std::uint32_t>(sid_at));
+  evt::Store32(record + evt::kRecordDataLength, event.data_size);
+  evt::Store32(record + evt::kRecordDataOffset, static_cast<std::uint32_t>(data_at));
+  std::memcpy(record + evt::kRecordHeaderSize, event.source.data(), event.source.size());
+  std::memcpy(record + evt::kRecordHeaderSize + event.source.size() + 1, event.computer.data(), event.computer.size());
+  if (event.sid_size != 0) std::memcpy(record + sid_at, event.sid, event.sid_size);
+  if (!event.strings.empty()) std::memcpy(record + strings_at, event.strings.data(), event.strings.size());
+  if (event.data_size != 0) std::memcpy(record + data_at, event.data, event.data_size);
+  evt::Store32(record + length - 4, static_cast<std::uint32_t>(length));
+  return static_cast<std::uint32_t>(length);
 }
 
 }  // namespace evtx

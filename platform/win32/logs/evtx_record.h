@@ -3,12 +3,16 @@
 #ifndef UPTIME_PLATFORM_LOGS_EVTX_RECORD_H
 #define UPTIME_PLATFORM_LOGS_EVTX_RECORD_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace evtx {
 
+// The fields, their texts already in the ANSI code page; the security
+// identifier and the data are bytes that stay valid while the record is
+// written.
 struct EventFields {
   std::uint32_t number = 0;
   std::uint32_t time_generated = 0;
@@ -16,17 +20,26 @@ struct EventFields {
   std::uint32_t event_id = 0;  // the qualifiers in the upper 16 bits
   std::uint16_t event_type = 0;
   std::uint16_t category = 0;
-  std::u16string source;
-  std::u16string computer;
-  std::vector<unsigned char> sid;  // binary, empty when the event names no user
-  std::vector<std::u16string> strings;
-  std::vector<unsigned char> data;
+  std::string source;
+  std::string computer;
+  const unsigned char* sid = nullptr;  // binary; none when sid_size is 0
+  std::uint32_t sid_size = 0;
+  std::string strings;  // each ends in a NUL
+  std::uint16_t string_count = 0;  // at most 0xFFFF: a record carries no more
+  const unsigned char* data = nullptr;
+  std::uint32_t data_size = 0;
 };
 
-// Replaces *record with the event in the ANSI layout: the fixed header,
-// source and computer names, the user's security identifier, the strings
-// and the binary data, each string converted to the ANSI code page.
-void WriteAnsiRecord(const EventFields& event, std::vector<unsigned char>* record);
+// Appends UTF-16 code units (little-endian bytes) in the ANSI code page,
+// a surrogate pair as one character; stops before a NUL. Returns whether
+// it met one.
+bool AppendAnsi(const unsigned char* units, std::size_t count, std::string* out);
+
+// Writes the event in the ANSI layout into *out from offset `at` on, making
+// out larger when it needs more room (its size is room, not content): the
+// fixed header, source and computer names, the user's security identifier,
+// the strings and the binary data. Returns the record's length.
+std::uint32_t WriteAnsiRecord(const EventFields& event, std::vector<unsigned char>* out, std::size_t at);
 
 }  // namespace evtx
 
