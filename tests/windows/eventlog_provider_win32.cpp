@@ -5,9 +5,9 @@
 // - this computer (as the Linux build tells it: no name, its own name,
 //   "localhost", "127.0.0.1", "::1") is handed on to the system's
 //   functions without a name, so Wine's own answers stay tested;
-// - another computer is read from NAME.evt in EVENTLOG_DIR by the reader,
-//   the names rule and the read call of the Linux build (platform/win32/logs,
-//   compiled for Windows); the XML format (.evtx) is read on Linux only;
+// - another computer is read from NAME.evtx or NAME.evt in EVENTLOG_DIR by
+//   the readers, the names rule and the read call of the Linux build
+//   (platform/win32/logs, compiled for Windows);
 // - any other computer is out of reach (RPC_S_SERVER_UNAVAILABLE).
 // Wine keeps its clock out of libfaketime's reach. For tests that need a
 // known span, EVTFILES_OPENED_AT=SECONDS moves the times of every saved
@@ -96,11 +96,12 @@ void MoveRecordTimes(unsigned char* records, DWORD size, DWORD by) {
   }
 }
 
-// The saved log of another computer, COMPUTER.evt in EVENTLOG_DIR.
+// The saved log of another computer, COMPUTER.evtx or COMPUTER.evt in
+// EVENTLOG_DIR.
 DWORD OpenSavedLog(const std::string& computer, std::unique_ptr<RecordSource>* log) {
-  const std::string path = FindSavedLog(computer, {".evt"});
+  const std::string path = FindSavedLog(computer, {".evtx", ".evt"});
   if (path.empty()) return RPC_S_SERVER_UNAVAILABLE;
-  return OpenEvtLog(path, log);
+  return OpenLogFile(path, log);
 }
 
 }  // namespace

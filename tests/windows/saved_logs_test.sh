@@ -170,6 +170,23 @@ for language in en de; do
   check 255 "$(not_found $language "${corrupt[$language]}" 0)" "$setting" -- /s DAMAGED
 done
 
+# The Windows 7 log (.evtx), whose newest boot record is of 1333739528, in
+# both languages and all three forms: its records moved as if it were opened
+# 1 day, 2:03:04 after that boot.
+cp "$here/../data/system-win7.evtx" "$logs/W7.evtx"
+w7_opened=EVTFILES_OPENED_AT=$((1333739528 + 93784))
+for language in en de; do
+  setting=${in_language[$language]}
+  check 0 "${found[$language]}" "$setting" "$w7_opened" -- /s W7
+done
+check 0 "0 years\n1 days\n2 hours\n3 minutes\n@S@4 seconds\n" LC_ALL=C "$w7_opened" -- /a /s W7
+check 0 "0 Jahre\n1 Tage\n2 Stunden\n3 Minuten\n@S@4 Sekunden\n" LC_ALL=de_DE.UTF-8 "$w7_opened" -- /a /s w7
+check 0 'D=1 H=2 M=3 S=@S@4' LC_ALL=C "$w7_opened" -- /f 'D=%D H=%H M=%M S=%S' /s W7
+check 0 'D=1 H=2 M=3 S=@S@4' LC_ALL=de_DE.UTF-8 "$w7_opened" -- /f 'D=%D H=%H M=%M S=%S' /s W7
+# A cut .evtx log is damage.
+head -c 300000 "$here/../data/system-win7.evtx" >"$logs/W7CUT.evtx"
+check 255 "OpenEventLog error: ${corrupt[en]}\r\n" LC_ALL=C -- /s W7CUT
+
 # Other computers are out of reach; this computer, by no name or by one
 # of its names as the Linux build knows them, is Wine's own log.
 check 255 "OpenEventLog error: ${unreachable[en]}\r\n" LC_ALL=C -- /s NOSUCH

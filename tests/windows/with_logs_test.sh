@@ -24,6 +24,11 @@ opened_at=1700006400
 printf '1 %s info 6009 EventLog\n2 %s info 7000 Srv\n' $((opened_at - 93810)) $((opened_at - 60)) |
   "$HOST_BUILD/bin/evt-fixture" "$work/PC1.evt"
 fixed_clock=EVTFILES_OPENED_AT=$opened_at
+# The Windows 7 log (.evtx) opened 1 day, 2:03:04 after its newest boot,
+# and cut short.
+cp "$here/../data/system-win7.evtx" "$work/W7.evtx"
+w7_clock=EVTFILES_OPENED_AT=$((1333739528 + 93784))
+head -c 300000 "$here/../data/system-win7.evtx" >"$work/CUT.evtx"
 # The same span before now, for a run on the real clock.
 now=$(date +%s)
 printf '1 %s info 6009 EventLog\n' $((now - 93810)) | "$HOST_BUILD/bin/evt-fixture" "$work/NOW.evt"
@@ -80,6 +85,8 @@ check 0 '1' EVENTLOG_DIR="$work" LC_ALL=C -- /f '%D' /s NOW
 check 0 '1 2 3' EVENTLOG_DIR="$work" LC_ALL=C "$fixed_clock" -- /f '%D %H %M' /s PC1
 check 0 '1 Tage\n2 Stunden\n' EVENTLOG_DIR="$work" LC_ALL=de_DE.UTF-8 "$fixed_clock" -- /f '%D Tage\n%H Stunden\n' /s pc1
 check 255 'OpenEventLog-Fehler: RPC-Server nicht verf\x81gbar.\r\n' EVENTLOG_DIR="$work" LC_ALL=de_DE.UTF-8 -- /s PC2
+check 0 '1 2 3' EVENTLOG_DIR="$work" LC_ALL=C "$w7_clock" -- /f '%D %H %M' /s W7
+check 255 'OpenEventLog error: Event log file corrupt.\r\n' EVENTLOG_DIR="$work" LC_ALL=C -- /s CUT
 check 255 "The argument /x is not known!\nType 'uptime /?' to get help.\n" LC_ALL=C -- /x
 # Either architecture on demand.
 for arch in i686 x64; do

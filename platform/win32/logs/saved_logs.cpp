@@ -78,7 +78,7 @@ namespace {
 
 // Opens the file at path and the reader of its format over it.
 template <typename Reader>
-DWORD OpenSavedLog(const std::string& path, std::unique_ptr<RecordSource>* log) {
+DWORD OpenWith(const std::string& path, std::unique_ptr<RecordSource>* log) {
   auto* bytes = new (std::nothrow) FileBytes;
   if (bytes == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
   std::unique_ptr<LogBytes> held(bytes);
@@ -94,9 +94,13 @@ DWORD OpenSavedLog(const std::string& path, std::unique_ptr<RecordSource>* log) 
 }  // namespace
 
 DWORD OpenEvtLog(const std::string& path, std::unique_ptr<RecordSource>* log) {
-  return OpenSavedLog<EvtReader>(path, log);
+  return OpenWith<EvtReader>(path, log);
 }
 
 DWORD OpenEvtxLog(const std::string& path, std::unique_ptr<RecordSource>* log) {
-  return OpenSavedLog<EvtxReader>(path, log);
+  return OpenWith<EvtxReader>(path, log);
+}
+
+DWORD OpenLogFile(const std::string& path, std::unique_ptr<RecordSource>* log) {
+  return HasExtension(path, ".evtx") ? OpenEvtxLog(path, log) : OpenEvtLog(path, log);
 }

@@ -45,4 +45,8 @@ DWORD OpenEvtLog(const std::string& path, std::unique_ptr<RecordSource>* log);
 // Opens the saved log at path in the XML format (.evtx), as OpenEvtLog.
 DWORD OpenEvtxLog(const std::string& path, std::unique_ptr<RecordSource>* log);
 
+// Opens the saved log at path in the format its extension names: .evtx,
+// else .evt. As OpenEvtLog.
+DWORD OpenLogFile(const std::string& path, std::unique_ptr<RecordSource>* log);
+
 #endif

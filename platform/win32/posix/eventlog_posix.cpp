@@ -32,8 +32,7 @@ DWORD OpenSystemLog(const std::string& computer, std::unique_ptr<RecordSource>* 
   // A computer that was upgraded keeps its later boots in the newer format.
   const std::string path = FindSavedLog(computer, {".evtx", ".evt"});
   if (path.empty()) return OpenRemoteLog(computer, log);
-  if (HasExtension(path, ".evtx")) return OpenEvtxLog(path, log);
-  return OpenEvtLog(path, log);
+  return OpenLogFile(path, log);
 }
 
 }  // namespace
