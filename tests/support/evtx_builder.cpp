@@ -41,6 +41,7 @@ class ChunkWriter {
     at_ += static_cast<std::size_t>(bytes);
   }
   void Bytes(const std::vector<unsigned char>& bytes) {
+    if (bytes.empty()) return;
     Room(bytes.size());
     std::memcpy(&chunk_[at_], bytes.data(), bytes.size());
     at_ += bytes.size();
