@@ -412,4 +412,56 @@ TEST_F(EvtxReaderTest, TruncationAndEveryHeaderFieldAtItsLimits) {
   }
 }
 
+// An event whose BinXML (written over the first record's, which is long
+// enough) refers to itself or nests deeper than any event does is damage,
+// read in bounded time and memory.
+TEST_F(EvtxReaderTest, SelfReferenceAndDeepNestingAreDamage) {
+  const auto put = [](std::vector<unsigned char>* bytes, std::uint32_t value, int width) {
+    for (int i = 0; i < width; ++i) bytes->push_back(static_cast<unsigned char>(value >> (8 * i)));
+  };
+  const std::uint32_t binxml = 512 + 24;  // in the chunk
+  // A template whose definition holds an instance of itself.
+  std::vector<unsigned char> self = {0x0F, 1, 1, 0, 0x0C, 1};
+  put(&self, 0, 4);
+  const std::uint32_t definition = binxml + static_cast<std::uint32_t>(self.size()) + 4;
+  put(&self, definition, 4);
+  put(&self, 0, 4);
+  self.insert(self.end(), 16, 0);
+  put(&self, 15, 4);
+  for (int b : {0x0F, 1, 1, 0, 0x0C, 1, 0, 0, 0, 0}) self.push_back(static_cast<unsigned char>(b));
+  put(&self, definition, 4);
+  self.push_back(0);
+  put(&self, 0, 4);
+  self.push_back(0);
+  // Elements nested 40 deep, all named "a", each closed again.
+  std::vector<unsigned char> deep = {0x0F, 1, 1, 0};
+  std::uint32_t name = 0;
+  for (int level = 0; level < 40; ++level) {
+    for (int b : {0x01, 0xFF, 0xFF, 0, 0, 0, 0}) deep.push_back(static_cast<unsigned char>(b));
+    if (level == 0) {
+      name = binxml + static_cast<std::uint32_t>(deep.size()) + 4;
+      put(&deep, name, 4);
+      for (int b : {0, 0, 0, 0, 0, 0, 1, 0, 0x61, 0, 0, 0}) deep.push_back(static_cast<unsigned char>(b));
+    } else {
+      put(&deep, name, 4);
+    }
+    deep.push_back(0x02);
+  }
+  deep.insert(deep.end(), 40, 0x04);
+  deep.push_back(0x00);
+  for (const auto& binxml_bytes : {self, deep}) {
+    std::vector<unsigned char> chunk = EvtxChunk(1, {Boot(kBoot), Service(kBoot)});
+    std::uint32_t size = 0;
+    std::memcpy(&size, &chunk[512 + 4], 4);
+    ASSERT_LT(binxml_bytes.size(), size - 28u);
+    std::copy(binxml_bytes.begin(), binxml_bytes.end(), chunk.begin() + binxml);
+    std::vector<unsigned char> log = EvtxFile({chunk}, 0, 0, 1);
+    std::vector<ReadRecord> records;
+    DWORD error = 0;
+    EXPECT_FALSE(ReadAll(log, &records, &error));
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_EVENTLOG_FILE_CORRUPT));
+    EXPECT_EQ(records.size(), 0u);  // the damaged record is the oldest; a walk forwards stops there
+  }
+}
+
 }  // namespace
