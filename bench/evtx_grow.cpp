@@ -1,10 +1,12 @@
-// evtx_grow SAMPLE OUT BEFORE AFTER
+// evtx_grow SAMPLE OUT BEFORE AFTER [newest]
 // Writes a larger XML event log (.evtx) made of the chunks of SAMPLE, a
 // System log of Windows 7: BEFORE copies of one chunk without boot records,
-// then the sample's own chunks, then AFTER copies more. The records are
+// then the sample's own chunks (with "newest", its newest chunk alone, which
+// holds its newest boot record), then AFTER copies more. The records are
 // numbered again from 1 in file order and every checksum is made anew, so
 // the log is sound. The newest boot record of the sample then lies behind
 // AFTER chunks of other records, and BEFORE only makes the file larger.
+// Prints the number of records written.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -56,8 +58,8 @@ void Renumber(unsigned char* chunk, std::uint64_t* next) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: evtx_grow SAMPLE OUT BEFORE AFTER\n");
+  if (argc != 5 && !(argc == 6 && std::strcmp(argv[5], "newest") == 0)) {
+    std::fprintf(stderr, "usage: evtx_grow SAMPLE OUT BEFORE AFTER [newest]\n");
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -71,7 +73,7 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   std::vector<std::size_t> order(std::strtoul(argv[3], nullptr, 10), used[kFillerChunk]);
-  order.insert(order.end(), used.begin(), used.end());
+  order.insert(order.end(), argc == 6 ? used.end() - 1 : used.begin(), used.end());
   order.insert(order.end(), std::strtoul(argv[4], nullptr, 10), used[kFillerChunk]);
 
   std::vector<unsigned char> out(sample.begin(), sample.begin() + kFileHeader);
@@ -88,5 +90,7 @@ int main(int argc, char* argv[]) {
 
   std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-  return file.good() ? 0 : 1;
+  if (!file.good()) return 1;
+  std::printf("%llu\n", static_cast<unsigned long long>(next - 1));
+  return 0;
 }
