@@ -49,6 +49,11 @@ run() {
   local settings=()
   while [ "$1" != -- ]; do settings+=("$1"); shift; done
   shift
+  # The sanitizers' settings of a sanitized build pass through.
+  local name
+  for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+    [ -z "${!name:-}" ] || settings=("$name=${!name}" "${settings[@]}")
+  done
   local started=$SECONDS
   code=0
   env -i PATH="$PATH" LANG=en_US.UTF-8 TZ=UTC USER=root PASSWD=right-password \
