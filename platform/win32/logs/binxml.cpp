@@ -687,9 +687,6 @@ bool ChunkEvents::Evaluate(const TemplatePlan& plan, const std::vector<Value>& v
   };
   EventFields* event = found->event;
   for (const Action& action : plan.actions) {
-    const Part* parts = plan.parts.data() + action.first_part;
-    const Value* single =
-        action.part_count == 1 && parts[0].index != Part::kLiteral ? &value_of(parts[0]) : nullptr;
     if (action.target == Target::kNested) {
       // The value's index is where the parts would be.
       const Value& value = action.first_part < values.size() ? values[action.first_part] : kAbsent;
@@ -699,6 +696,9 @@ bool ChunkEvents::Evaluate(const TemplatePlan& plan, const std::vector<Value>& v
       if (!Fragment(&nested, action.section, depth + 1, found)) return false;
       continue;
     }
+    const Part* parts = action.part_count == 0 ? nullptr : plan.parts.data() + action.first_part;
+    const Value* single =
+        action.part_count == 1 && parts[0].index != Part::kLiteral ? &value_of(parts[0]) : nullptr;
     // An optional value that the event leaves out takes its element along.
     bool left_out = action.part_count != 0;
     for (std::uint32_t i = 0; i < action.part_count && left_out; ++i) {
