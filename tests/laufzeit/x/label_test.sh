@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What the screen shows: the argument centred in red, cut at both sides when
-# too wide, nothing without an argument; the logo drawn; arguments as typed.
+# too wide, nothing without an argument; the logo drawn; arguments as typed,
+# characters the form's faces lack from other faces.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -69,4 +70,35 @@ diff=$(compare -metric AE "$work/utf8.png" "$work/latin1.png" null: 2>&1) || tru
 # A line break starts a line that Label8 cuts off; a tab moves on to the
 # next tab stop.
 expect_label8_breaks_and_tabs
+
+# label8_box TEXT: "W H X Y" of the red text in Label8 showing TEXT.
+label8_box() {
+  start "$1"
+  shot_label8 "$work/box.png"
+  close
+  red_box "$work/box.png"
+}
+
+# Characters the faces of the form lack come from the faces fontconfig
+# offers for them (fonts-dejavu-core): Hebrew and an emoji are not the
+# boxes that characters no face has are drawn as, and sit on the base line
+# of the letters beside them; a combining mark sits on its letter, not
+# beside it, above the letter's top.
+nowhere=$'\U10FFFD'
+start "x${nowhere}${nowhere}${nowhere}${nowhere} ${nowhere}x"
+shot_label8 "$work/boxes.png"
+close
+start $'x\u05e9\u05dc\u05d5\u05dd \U0001F600x'
+shot_label8 "$work/others.png"
+close
+diff=$(compare -metric AE "$work/boxes.png" "$work/others.png" null: 2>&1) || true
+[ "$diff" != 0 ] || fail "Hebrew and emoji drawn as boxes"
+read -r _ h _ y < <(label8_box "xxxxx")
+read -r _ hebrew_h _ hebrew_y < <(label8_box $'x\u05e9\u05dc\u05d5x')
+[ $((hebrew_y + hebrew_h)) = $((y + h)) ] || fail "Hebrew's base line at $((hebrew_y + hebrew_h)), not $((y + h))"
+read -r plain_w plain_h _ plain_y < <(label8_box "xeex")
+read -r marked_w marked_h _ marked_y < <(label8_box $'xe\u0301ex')
+[ $((marked_w - plain_w)) -le 2 ] && [ $((plain_w - marked_w)) -le 2 ] && [ "$marked_y" -lt "$plain_y" ] &&
+  [ $((marked_y + marked_h)) = $((plain_y + plain_h)) ] ||
+  fail "combining mark not on its letter: ${marked_w}x$marked_h at row $marked_y, without it ${plain_w}x$plain_h at $plain_y"
 echo "ok"

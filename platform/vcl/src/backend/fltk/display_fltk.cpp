@@ -26,7 +26,7 @@ bool Open(std::string& Reason)
         return false;
     }
     fl_open_display(display);
-    fltk::AddHostFonts();
+    fltk::OpenFonts();
     return true;
 }
 
@@ -64,13 +64,14 @@ int ScreenPixelsPerInch()
 
 TextSize MeasureText(const TFont& Font, const String& Text)
 {
-    const fltk::Pen pen = fltk::SelectFont(Font, Text);
     TextSize size;
+    fltk::FaceChoice chosen;
+    if (!fltk::SelectFont(Font, Text, chosen)) return size;
     double width = 0;
     const std::vector<fltk::Line> lines = fltk::SplitLines(Text);
-    for (const fltk::Line& line : lines) width = std::max(width, fltk::LineWidth(pen, line));
+    for (const fltk::Line& line : lines) width = std::max(width, fltk::LineWidth(chosen, line));
     size.width = static_cast<int>(std::ceil(width));
-    size.height = pen.Height() * static_cast<int>(lines.size());
+    size.height = chosen.pen.Height() * static_cast<int>(lines.size());
     return size;
 }
 

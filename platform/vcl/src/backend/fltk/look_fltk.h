@@ -8,32 +8,25 @@
 
 #include <vcl/graphics.h>
 
+#include "backend/fltk/face_choice.h"
+
 namespace vcl::fltk {
 
-// Makes the faces that Windows programs name by habit known to fontconfig
-// of this process only.
-void AddHostFonts();
+// Reads what the host offers for drawing text, once, when the application
+// connects to the display; nothing is measured or drawn before.
+void OpenFonts();
 
-// A font selected for drawing, with the cell the platform gives it: the
-// ascent and descent of its Windows metrics, internal leading included.
-struct Pen {
-    // Bold made from the regular face: each character drawn again this many
-    // pixels to the right, one at a time, and as much wider.
-    int overstrike = 0;
-    int ascent = 0;
-    int descent = 0;
-    int average_width = 0;
-    int Height() const { return ascent + descent; }
-};
+// The face for Text in Font, its pixel size and pen; false before
+// OpenFonts.
+bool SelectFont(const TFont& Font, const String& Text, FaceChoice& Chosen);
 
-// Selects Font for the next fl_draw and fl_width of Text.
-Pen SelectFont(const TFont& Font, const String& Text);
+// The advance of Text .. End in the chosen face, each character the face
+// lacks in the face fontconfig offers for it.
+double TextWidth(const FaceChoice& Chosen, const char* Text, const char* End);
 
-// The advance of Text .. End in the selected font.
-double TextWidth(const Pen& Pen, const char* Text, const char* End);
-
-// Draws Text .. End with its left edge at X and its base line at Baseline.
-void DrawText(const Pen& Pen, const char* Text, const char* End, double X, int Baseline);
+// Draws Text .. End with its left edge at X and its base line at Baseline,
+// the characters from other faces on the same base line.
+void DrawText(const FaceChoice& Chosen, const char* Text, const char* End, double X, int Baseline);
 
 // The bytes of the character that starts at Text.
 int CharacterSize(const char* Text, const char* End);
@@ -47,10 +40,10 @@ std::vector<Line> SplitLines(const String& Text);
 
 // Where a tab at Offset from the line's start moves the pen: to the next
 // stop, every eight average characters as the platform's labels set them.
-double NextTabStop(const Pen& Pen, double Offset);
+double NextTabStop(const FaceChoice& Chosen, double Offset);
 
 // The width of Line with its tabs expanded, the overhang of bold included.
-double LineWidth(const Pen& Pen, const Line& Line);
+double LineWidth(const FaceChoice& Chosen, const Line& Line);
 
 Fl_Color ToFlColor(TColor Color);
 

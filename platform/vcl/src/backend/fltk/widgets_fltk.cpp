@@ -18,12 +18,12 @@ namespace {
 // [X, X + W). Only that part is drawn: the X server takes 16-bit
 // coordinates, and the far left end of a line some thousand characters
 // long would wrap round and put the line out of sight.
-void DrawVisible(const Pen& Pen, const char* Text, const char* End, double Left, int Baseline, int X, int W)
+void DrawVisible(const FaceChoice& Chosen, const char* Text, const char* End, double Left, int Baseline, int X, int W)
 {
     const char* first = Text;
     while (first < End) {
         const int size = CharacterSize(first, End);
-        const double advance = TextWidth(Pen, first, first + size);
+        const double advance = TextWidth(Chosen, first, first + size);
         if (Left + advance > X) break;
         Left += advance;
         first += size;
@@ -31,41 +31,41 @@ void DrawVisible(const Pen& Pen, const char* Text, const char* End, double Left,
     const char* last = first;
     for (double right = Left; last < End && right < X + W;) {
         const int size = CharacterSize(last, End);
-        right += TextWidth(Pen, last, last + size);
+        right += TextWidth(Chosen, last, last + size);
         last += size;
     }
-    DrawText(Pen, first, last, Left, Baseline);
+    DrawText(Chosen, first, last, Left, Baseline);
 }
 
 // Draws one line, its tabs expanded, aligned within [X, X + W).
-void DrawLine(const Pen& Pen, const Line& Line, TAlignment Alignment, int X, int Baseline, int W)
+void DrawLine(const FaceChoice& Chosen, const Line& Line, TAlignment Alignment, int X, int Baseline, int W)
 {
-    const double width = LineWidth(Pen, Line);
+    const double width = LineWidth(Chosen, Line);
     const double start = backend::AlignedLeft(Alignment, X, W, static_cast<int>(std::lround(width)));
     double offset = 0;
     const char* segment = Line.begin;
     for (const char* c = Line.begin; c <= Line.end && start + offset < X + W; ++c) {
         if (c < Line.end && *c != '\t') continue;
-        const double segment_width = TextWidth(Pen, segment, c);
-        if (start + offset + segment_width > X) DrawVisible(Pen, segment, c, start + offset, Baseline, X, W);
+        const double segment_width = TextWidth(Chosen, segment, c);
+        if (start + offset + segment_width > X) DrawVisible(Chosen, segment, c, start + offset, Baseline, X, W);
         offset += segment_width;
-        if (c < Line.end) offset = NextTabStop(Pen, offset);
+        if (c < Line.end) offset = NextTabStop(Chosen, offset);
         segment = c + 1;
     }
 }
 
-// Draws Text, Font already selected as Pen, one line under the other from
+// Draws Text, in the face Chosen, one line under the other from
 // Top: each line's cell starts with the internal leading, where the marks
 // above capitals sit, as the platform places it.
-void DrawLines(const Pen& Pen, const TFont& Font, const String& Text, TAlignment Alignment, int X, int Top, int W,
-               int Bottom)
+void DrawLines(const FaceChoice& Chosen, const TFont& Font, const String& Text, TAlignment Alignment, int X,
+               int Top, int W, int Bottom)
 {
     fl_color(ToFlColor(Font.Color));
     int top = Top;
     for (const Line& line : SplitLines(Text)) {
         if (top >= Bottom) break;
-        DrawLine(Pen, line, Alignment, X, top + Pen.ascent, W);
-        top += Pen.Height();
+        DrawLine(Chosen, line, Alignment, X, top + Chosen.pen.ascent, W);
+        top += Chosen.pen.Height();
     }
 }
 
@@ -76,8 +76,10 @@ void LabelWidget::draw()
     fl_push_clip(x(), y(), w(), h());
     fl_rectf(x(), y(), w(), h(), ToFlColor(label_.Color));
     // Text starts at the top, as the platform's labels place it.
-    const Pen pen = SelectFont(label_.Font, label_.Caption);
-    DrawLines(pen, label_.Font, label_.Caption, label_.Alignment, x(), y(), w(), y() + h());
+    FaceChoice chosen;
+    if (SelectFont(label_.Font, label_.Caption, chosen)) {
+        DrawLines(chosen, label_.Font, label_.Caption, label_.Alignment, x(), y(), w(), y() + h());
+    }
     fl_pop_clip();
 }
 
@@ -109,9 +111,11 @@ void ButtonWidget::draw()
 {
     draw_box(value() ? down_box() : box(), color());
     int shift = value() ? 1 : 0;
-    const Pen pen = SelectFont(button_.Font, button_.Caption);
-    const int top = y() + shift + (h() - pen.Height()) / 2;
-    DrawLines(pen, button_.Font, button_.Caption, taCenter, x() + shift, top, w(), y() + h());
+    FaceChoice chosen;
+    if (SelectFont(button_.Font, button_.Caption, chosen)) {
+        const int top = y() + shift + (h() - chosen.pen.Height()) / 2;
+        DrawLines(chosen, button_.Font, button_.Caption, taCenter, x() + shift, top, w(), y() + h());
+    }
     if (Fl::focus() == this) draw_focus();
 }
 
