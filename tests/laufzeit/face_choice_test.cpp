@@ -6,10 +6,12 @@
 #include <climits>
 #include <string>
 #include <tuple>
+#include <vector>
 
 
 #include "backend/fltk/face_choice.h"
 #include "backend/fltk/font_resolver_fltk.h"
+#include "text/accelerator.h"
 
 namespace {
 
@@ -137,6 +139,43 @@ TEST(FaceChoice, CombiningMarksAndCharacters)
         EXPECT_EQ(vcl::fltk::DecodeCharacter(text.data(), text.data() + text.size(), size), c.character) << c.text;
         EXPECT_EQ(size, c.size) << c.text;
         EXPECT_EQ(vcl::fltk::IsCombiningMark(c.character), c.mark) << c.text;
+    }
+}
+
+// Labels show "&" as the accelerator's mark.
+TEST(Accelerators, ShownAsThePlatformDrawsThem)
+{
+    struct Case {
+        const char* caption;
+        const char* shown;
+        std::vector<std::size_t> marks;  // offset and size of each
+    };
+    const Case kCases[] = {
+        {"", "", {}},
+        {"Hallo", "Hallo", {}},
+        {"&Hallo", "Hallo", {0, 1}},
+        {"Ha&llo", "Hallo", {2, 1}},
+        {"A && B", "A & B", {}},
+        {"&&&x", "&x", {1, 1}},
+        {"Ende&", "Ende&", {}},
+        {"&", "&", {}},
+        {"&&", "&", {}},
+        {"&a&b", "ab", {1, 1}},
+        {"&\xc3\x84rger", "\xc3\x84rger", {0, 2}},
+        {"T&ab\t&x", "Tab\tx", {1, 1}},
+        {"Tab\t&x", "Tab\tx", {}},
+        {"&eins\r\nz&wei\n&drei\t&", "eins\r\nzwei\ndrei\t&", {0, 1, 7, 1, 11, 1}},
+        {"Zeile&\nzwei", "Zeile\nzwei", {5, 1}},
+    };
+    for (const Case& c : kCases) {
+        const vcl::ShownCaption shown = vcl::ShowAccelerators(c.caption);
+        EXPECT_EQ(shown.text, c.shown) << c.caption;
+        std::vector<std::size_t> marks;
+        for (const vcl::ShownCaption::Mark& mark : shown.marks) {
+            marks.push_back(mark.offset);
+            marks.push_back(mark.size);
+        }
+        EXPECT_EQ(marks, c.marks) << c.caption;
     }
 }
 

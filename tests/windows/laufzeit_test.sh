@@ -2,7 +2,8 @@
 # Laufzeit.exe under Wine, on the X server and window manager of the Linux
 # window tests: the window as the system and the window manager see it,
 # what the screen shows, the credit on a click of the red line, and the
-# ways out (OK, Enter, the close button), each with exit code 0.
+# ways out (OK, Enter, the close button), each with exit code 0; the
+# accelerator characters as the Linux build shows them.
 #   laufzeit_test.sh STATE_FILE
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -79,6 +80,30 @@ expect_marks_in_label8
 # A line break starts a line that Label8 cuts off; a tab moves on to the
 # next tab stop.
 expect_label8_breaks_and_tabs
+
+# Accelerator characters as the label draws them ("&&" one "&", a single
+# "&" not drawn and the character after it underlined, the last one before
+# a line's first tab, a "&" at the end drawn): the Linux build shows each
+# text exactly as this one. The screenshots side by side, the Linux build's
+# above, go to SCREENSHOT_DIR/accelerators.png.
+sides=()
+for text in "&Hallo && W&elt &" $'T&ab\t&x' "&&&x &Ärger A&"; do
+  n=${#sides[@]}
+  start "$text"
+  shot_label8 "$work/windows-$n.png"
+  close_by_enter
+  PROGRAM=$HOST_BUILD/bin/Laufzeit start "$text"
+  shot_label8 "$work/linux-$n.png"
+  close_by_enter
+  sides+=("$work/linux-$n.png" "$work/windows-$n.png")
+  [ "$(red_count "$work/windows-$n.png")" -gt 50 ] || fail "accelerators: nothing shown for $text"
+  diff=$(compare -metric AE "$work/linux-$n.png" "$work/windows-$n.png" null: 2>&1) || true
+  [ "$diff" = 0 ] || fail "accelerators: $text shown otherwise on Linux ($diff pixels differ)"
+done
+if [ -n "${SCREENSHOT_DIR:-}" ]; then
+  mkdir -p "$SCREENSHOT_DIR"
+  convert "${sides[@]}" -append "$SCREENSHOT_DIR/accelerators.png"
+fi
 
 # Other screens: with Wine's LogPixels at 120 and 192 the form is scaled
 # from its 96 pixels per inch as it is read, as on Linux: the client area,

@@ -12,6 +12,7 @@
 
 #include "backend/backend.h"
 #include "backend/fltk/look_fltk.h"
+#include "text/accelerator.h"
 
 namespace vcl::backend {
 
@@ -64,11 +65,13 @@ int ScreenPixelsPerInch()
 
 TextSize MeasureText(const TFont& Font, const String& Text)
 {
+    // Measured as labels show it, the accelerator characters' marks left out.
+    const String shown = vcl::ShowAccelerators(Text).text;
     TextSize size;
     fltk::FaceChoice chosen;
-    if (!fltk::SelectFont(Font, Text, chosen)) return size;
+    if (!fltk::SelectFont(Font, shown, chosen)) return size;
     double width = 0;
-    const std::vector<fltk::Line> lines = fltk::SplitLines(Text);
+    const std::vector<fltk::Line> lines = fltk::SplitLines(shown);
     for (const fltk::Line& line : lines) width = std::max(width, fltk::LineWidth(chosen, line));
     size.width = static_cast<int>(std::ceil(width));
     size.height = chosen.pen.Height() * static_cast<int>(lines.size());

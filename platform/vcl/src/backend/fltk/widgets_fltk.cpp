@@ -9,6 +9,7 @@
 
 #include "backend/fltk/look_fltk.h"
 #include "backend/text_layout.h"
+#include "text/accelerator.h"
 
 namespace vcl::fltk {
 
@@ -37,8 +38,9 @@ void DrawVisible(const FaceChoice& Chosen, const char* Text, const char* End, do
     DrawText(Chosen, first, last, Left, Baseline);
 }
 
-// Draws one line, its tabs expanded, aligned within [X, X + W).
-void DrawLine(const FaceChoice& Chosen, const Line& Line, TAlignment Alignment, int X, int Baseline, int W)
+// Draws one line, its tabs expanded, aligned within [X, X + W); returns
+// where its left edge is.
+double DrawLine(const FaceChoice& Chosen, const Line& Line, TAlignment Alignment, int X, int Baseline, int W)
 {
     const double width = LineWidth(Chosen, Line);
     const double start = backend::AlignedLeft(Alignment, X, W, static_cast<int>(std::lround(width)));
@@ -52,19 +54,38 @@ void DrawLine(const FaceChoice& Chosen, const Line& Line, TAlignment Alignment, 
         if (c < Line.end) offset = NextTabStop(Chosen, offset);
         segment = c + 1;
     }
+    return start;
 }
 
-// Draws Text, in the face Chosen, one line under the other from
+// Underlines the characters of Shown marked in Line, drawn with its left
+// edge at Left: a pixel high under the base line, a pixel shorter than the
+// character's advance, as the platform underlines them.
+void UnderlineMarks(const FaceChoice& Chosen, const vcl::ShownCaption& Shown, const Line& Line, double Left,
+                    int Baseline)
+{
+    for (const vcl::ShownCaption::Mark& mark : Shown.marks) {
+        const char* marked = Shown.text.data() + mark.offset;
+        if (marked < Line.begin || marked >= Line.end) continue;
+        // The overhang of bold counts once, at the end of the line.
+        const fltk::Line before{Line.begin, marked};
+        const double x = Left + LineWidth(Chosen, before) - (before.begin < before.end ? Chosen.pen.overstrike : 0);
+        const int width = static_cast<int>(std::lround(TextWidth(Chosen, marked, marked + mark.size))) - 1;
+        if (width > 0) fl_rectf(static_cast<int>(std::lround(x)), Baseline + 1, width, 1);
+    }
+}
+
+// Draws Shown, in the face Chosen, one line under the other from
 // Top: each line's cell starts with the internal leading, where the marks
 // above capitals sit, as the platform places it.
-void DrawLines(const FaceChoice& Chosen, const TFont& Font, const String& Text, TAlignment Alignment, int X,
+void DrawLines(const FaceChoice& Chosen, const TFont& Font, const vcl::ShownCaption& Shown, TAlignment Alignment, int X,
                int Top, int W, int Bottom)
 {
     fl_color(ToFlColor(Font.Color));
     int top = Top;
-    for (const Line& line : SplitLines(Text)) {
+    for (const Line& line : SplitLines(Shown.text)) {
         if (top >= Bottom) break;
-        DrawLine(Chosen, line, Alignment, X, top + Chosen.pen.ascent, W);
+        const double left = DrawLine(Chosen, line, Alignment, X, top + Chosen.pen.ascent, W);
+        UnderlineMarks(Chosen, Shown, line, left, top + Chosen.pen.ascent);
         top += Chosen.pen.Height();
     }
 }
@@ -75,10 +96,12 @@ void LabelWidget::draw()
 {
     fl_push_clip(x(), y(), w(), h());
     fl_rectf(x(), y(), w(), h(), ToFlColor(label_.Color));
-    // Text starts at the top, as the platform's labels place it.
+    // Text starts at the top, as the platform's labels place it, with
+    // the accelerator characters shown.
+    const vcl::ShownCaption shown = vcl::ShowAccelerators(label_.Caption);
     FaceChoice chosen;
-    if (SelectFont(label_.Font, label_.Caption, chosen)) {
-        DrawLines(chosen, label_.Font, label_.Caption, label_.Alignment, x(), y(), w(), y() + h());
+    if (SelectFont(label_.Font, shown.text, chosen)) {
+        DrawLines(chosen, label_.Font, shown, label_.Alignment, x(), y(), w(), y() + h());
     }
     fl_pop_clip();
 }
@@ -111,10 +134,12 @@ void ButtonWidget::draw()
 {
     draw_box(value() ? down_box() : box(), color());
     int shift = value() ? 1 : 0;
+    vcl::ShownCaption caption;
+    caption.text = button_.Caption;
     FaceChoice chosen;
-    if (SelectFont(button_.Font, button_.Caption, chosen)) {
+    if (SelectFont(button_.Font, caption.text, chosen)) {
         const int top = y() + shift + (h() - chosen.pen.Height()) / 2;
-        DrawLines(chosen, button_.Font, button_.Caption, taCenter, x() + shift, top, w(), y() + h());
+        DrawLines(chosen, button_.Font, caption, taCenter, x() + shift, top, w(), y() + h());
     }
     if (Fl::focus() == this) draw_focus();
 }

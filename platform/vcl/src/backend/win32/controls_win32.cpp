@@ -64,18 +64,9 @@ void LabelPeer::PaintInside(HDC Dc) const
     HGDIOBJ previous = SelectObject(Dc, FontHandle(label_.Font));
     SetBkMode(Dc, TRANSPARENT);
     SetTextColor(Dc, ToColorRef(label_.Font.Color));
-    // As the class library's labels draw: tabs expanded, a line break
-    // starting a new line, a line too wide aligned all the same and cut by
-    // the clipping to the bounds.
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(Dc, &metrics);
-    int top = label_.Top;
-    for (const std::wstring& line : LabelLines(text)) {
-        if (top >= label_.Top + label_.Height) break;
-        const int left = backend::AlignedLeft(label_.Alignment, label_.Left, label_.Width, LineWidth(Dc, line));
-        DrawLine(Dc, line, left, top);
-        top += metrics.tmHeight;
-    }
+    // The system's own text drawing, as the class library's labels draw.
+    RECT bounds = Bounds();
+    DrawTextW(Dc, text.c_str(), static_cast<int>(text.size()), &bounds, LabelFormat(label_.Alignment));
     SelectObject(Dc, previous);
 }
 

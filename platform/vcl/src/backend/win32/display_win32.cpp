@@ -2,7 +2,6 @@
 #include <vcl/forms.h>
 
 #include <algorithm>
-#include <vector>
 
 #include "backend/backend.h"
 #include "backend/win32/look_win32.h"
@@ -49,15 +48,18 @@ TextSize MeasureText(const TFont& Font, const String& Text)
     HDC screen = GetDC(nullptr);
     HGDIOBJ previous = SelectObject(screen, win32::FontHandle(Font));
     std::wstring text = win32::Wide(Text);
-    // Measured as the label draws it, line by line, tabs expanded.
-    TextSize size;
-    const std::vector<std::wstring> lines = win32::LabelLines(text);
-    for (const std::wstring& line : lines) size.width = std::max(size.width, win32::LineWidth(screen, line));
+    // Measured as the label draws it. An empty text takes one line, as the
+    // class library's labels measure it.
+    RECT bounds{};
+    const int length = static_cast<int>(text.size());
+    DrawTextW(screen, text.c_str(), length, &bounds, win32::LabelFormat(taLeftJustify) | DT_CALCRECT);
     TEXTMETRICW metrics{};
     GetTextMetricsW(screen, &metrics);
     SelectObject(screen, previous);
     ReleaseDC(nullptr, screen);
-    size.height = metrics.tmHeight * static_cast<int>(lines.size());
+    TextSize size;
+    size.width = bounds.right - bounds.left;
+    size.height = std::max<int>(bounds.bottom - bounds.top, metrics.tmHeight);
     return size;
 }
 

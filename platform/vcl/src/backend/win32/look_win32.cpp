@@ -43,39 +43,15 @@ HFONT FontHandle(const TFont& Font)
     return font;
 }
 
-std::vector<std::wstring> LabelLines(const std::wstring& Text)
+UINT LabelFormat(TAlignment Alignment)
 {
-    std::vector<std::wstring> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < Text.size(); ++i) {
-        if (Text[i] != L'\r' && Text[i] != L'\n') continue;
-        lines.push_back(Text.substr(start, i - start));
-        if (Text[i] == L'\r' && i + 1 < Text.size() && Text[i + 1] == L'\n') ++i;
-        start = i + 1;
+    UINT format = DT_TOP | DT_EXPANDTABS;
+    switch (Alignment) {
+    case taCenter: format |= DT_CENTER; break;
+    case taRightJustify: format |= DT_RIGHT; break;
+    case taLeftJustify: format |= DT_LEFT; break;
     }
-    lines.push_back(Text.substr(start));
-    return lines;
-}
-
-// Lines without a tab go through the plain calls, whose widths are not
-// held to 16 bits as the tabbed ones' are.
-int LineWidth(HDC Dc, const std::wstring& Line)
-{
-    const int length = static_cast<int>(Line.size());
-    if (Line.find(L'\t') != std::wstring::npos) return LOWORD(GetTabbedTextExtentW(Dc, Line.c_str(), length, 0, nullptr));
-    SIZE size{};
-    GetTextExtentPoint32W(Dc, Line.c_str(), length, &size);
-    return size.cx;
-}
-
-void DrawLine(HDC Dc, const std::wstring& Line, int X, int Y)
-{
-    const int length = static_cast<int>(Line.size());
-    if (Line.find(L'\t') != std::wstring::npos) {
-        TabbedTextOutW(Dc, X, Y, Line.c_str(), length, 0, nullptr, X);
-    } else {
-        TextOutW(Dc, X, Y, Line.c_str(), length);
-    }
+    return format;
 }
 
 COLORREF ToColorRef(TColor Color)

@@ -3,7 +3,6 @@
 #define VCL_BACKEND_WIN32_LOOK_WIN32_H
 
 #include <string>
-#include <vector>
 
 #include <vcl/classes.h>
 #include <vcl/graphics.h>
@@ -22,15 +21,12 @@ COLORREF ToColorRef(TColor Color);
 // The library's UTF-8 text as the wide characters the system draws.
 std::wstring Wide(const String& Text);
 
-// A label's text cut into lines at CR LF, CR and LF.
-std::vector<std::wstring> LabelLines(const std::wstring& Text);
-
-// The width of a line in the font selected into Dc, tabs expanded to the
-// stops of the platform's labels (every eight average characters).
-int LineWidth(HDC Dc, const std::wstring& Line);
-
-// Draws a line with its left edge at X and its top at Y.
-void DrawLine(HDC Dc, const std::wstring& Line, int X, int Y);
+// How a label's caption is drawn by DrawTextW within the label's bounds:
+// from the top, aligned, a line break starting a new line, tabs expanded to
+// the stops of the platform's labels (every eight average characters),
+// never wrapped, "&" taken as the accelerator's mark (the class library's
+// labels show accelerator characters unless told not to).
+UINT LabelFormat(TAlignment Alignment);
 
 }  // namespace vcl::win32
 
