@@ -12,6 +12,7 @@
 #include "backend/fltk/face_choice.h"
 #include "backend/fltk/font_resolver_fltk.h"
 #include "text/accelerator.h"
+#include "text/visual_order.h"
 
 namespace {
 
@@ -176,6 +177,36 @@ TEST(Accelerators, ShownAsThePlatformDrawsThem)
             marks.push_back(mark.size);
         }
         EXPECT_EQ(marks, c.marks) << c.caption;
+    }
+}
+
+// Hebrew and Arabic right to left within a line written left to right, as
+// the platform shows them: numbers among them left to right, marks with
+// their letters, the neutrals after the last of them in place.
+TEST(VisualOrder, RightToLeftRunsReversed)
+{
+    struct Case {
+        const char* line;
+        const char* shown;
+    };
+    const Case kCases[] = {
+        {"", ""},
+        {"Hallo Welt 12", "Hallo Welt 12"},
+        {"\xd7\x90\xd7\x91", "\xd7\x91\xd7\x90"},  // alef bet
+        {"x\xd7\x90\xd7\x91 12 \xd7\x92 y", "x\xd7\x92 12 \xd7\x91\xd7\x90 y"},
+        {"\xd7\x90 1.5, 20", "20 ,1.5 \xd7\x90"},
+        {"12 \xd7\x90", "12 \xd7\x90"},
+        {"\xd7\x90\xd6\xb8\xd7\x91", "\xd7\x91\xd7\x90\xd6\xb8"},  // qamats stays on alef
+        {"\xd8\xa7\xd8\xa8\tx", "\xd8\xa8\xd8\xa7\tx"},                 // a tab ends the run
+        {"\xd7\x90!", "\xd7\x90!"},
+    };
+    for (const Case& c : kCases) {
+        std::vector<std::size_t> moved;
+        const std::string line = c.line;
+        const std::string shown = vcl::VisualOrder(line, &moved);
+        EXPECT_EQ(shown, c.shown) << c.line;
+        ASSERT_EQ(moved.size(), line.size()) << c.line;
+        for (std::size_t at = 0; at < line.size(); ++at) EXPECT_EQ(shown[moved[at]], line[at]) << c.line << " " << at;
     }
 }
 

@@ -1,6 +1,9 @@
 #include "backend/fltk/widgets_fltk.h"
 
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
@@ -10,6 +13,7 @@
 #include "backend/fltk/look_fltk.h"
 #include "backend/text_layout.h"
 #include "text/accelerator.h"
+#include "text/visual_order.h"
 
 namespace vcl::fltk {
 
@@ -57,35 +61,39 @@ double DrawLine(const FaceChoice& Chosen, const Line& Line, TAlignment Alignment
     return start;
 }
 
-// Underlines the characters of Shown marked in Line, drawn with its left
-// edge at Left: a pixel high under the base line, a pixel shorter than the
-// character's advance, as the platform underlines them.
-void UnderlineMarks(const FaceChoice& Chosen, const vcl::ShownCaption& Shown, const Line& Line, double Left,
-                    int Baseline)
+// Underlines the character of Size bytes at Marked in Line, drawn with its
+// left edge at Left: a pixel high under the base line, a pixel shorter than
+// the character's advance, as the platform underlines it.
+void Underline(const FaceChoice& Chosen, const Line& Line, const char* Marked, std::size_t Size, double Left,
+               int Baseline)
 {
-    for (const vcl::ShownCaption::Mark& mark : Shown.marks) {
-        const char* marked = Shown.text.data() + mark.offset;
-        if (marked < Line.begin || marked >= Line.end) continue;
-        // The overhang of bold counts once, at the end of the line.
-        const fltk::Line before{Line.begin, marked};
-        const double x = Left + LineWidth(Chosen, before) - (before.begin < before.end ? Chosen.pen.overstrike : 0);
-        const int width = static_cast<int>(std::lround(TextWidth(Chosen, marked, marked + mark.size))) - 1;
-        if (width > 0) fl_rectf(static_cast<int>(std::lround(x)), Baseline + 1, width, 1);
-    }
+    // The overhang of bold counts once, at the end of the line.
+    const fltk::Line before{Line.begin, Marked};
+    const double x = Left + LineWidth(Chosen, before) - (before.begin < before.end ? Chosen.pen.overstrike : 0);
+    const int width = static_cast<int>(std::lround(TextWidth(Chosen, Marked, Marked + Size))) - 1;
+    if (width > 0) fl_rectf(static_cast<int>(std::lround(x)), Baseline + 1, width, 1);
 }
 
-// Draws Shown, in the face Chosen, one line under the other from
-// Top: each line's cell starts with the internal leading, where the marks
-// above capitals sit, as the platform places it.
+// Draws Shown, in the face Chosen, one line under the other from Top, each
+// in the order it is shown: each line's cell starts with the internal
+// leading, where the marks above capitals sit, as the platform places it.
 void DrawLines(const FaceChoice& Chosen, const TFont& Font, const vcl::ShownCaption& Shown, TAlignment Alignment, int X,
                int Top, int W, int Bottom)
 {
     fl_color(ToFlColor(Font.Color));
     int top = Top;
+    std::vector<std::size_t> moved;
     for (const Line& line : SplitLines(Shown.text)) {
         if (top >= Bottom) break;
-        const double left = DrawLine(Chosen, line, Alignment, X, top + Chosen.pen.ascent, W);
-        UnderlineMarks(Chosen, Shown, line, left, top + Chosen.pen.ascent);
+        const std::size_t start = static_cast<std::size_t>(line.begin - Shown.text.data());
+        const std::string shown = vcl::VisualOrder(std::string_view(line.begin, line.end - line.begin), &moved);
+        const Line visual{shown.data(), shown.data() + shown.size()};
+        const int baseline = top + Chosen.pen.ascent;
+        const double left = DrawLine(Chosen, visual, Alignment, X, baseline, W);
+        for (const vcl::ShownCaption::Mark& mark : Shown.marks) {
+            if (mark.offset < start || mark.offset >= start + shown.size()) continue;
+            Underline(Chosen, visual, shown.data() + moved[mark.offset - start], mark.size, left, baseline);
+        }
         top += Chosen.pen.Height();
     }
 }
