@@ -12,6 +12,7 @@
 #include "backend/fltk/face_choice.h"
 #include "backend/fltk/font_resolver_fltk.h"
 #include "text/accelerator.h"
+#include "text/encoding.h"
 #include "text/visual_order.h"
 
 namespace {
@@ -135,11 +136,10 @@ TEST(FaceChoice, CombiningMarksAndCharacters)
         {"\xed\xa0\x80", 0xED, 1, false},         // surrogate
     };
     for (const Case& c : kCases) {
-        int size = 0;
-        const std::string text = c.text;
-        EXPECT_EQ(vcl::fltk::DecodeCharacter(text.data(), text.data() + text.size(), size), c.character) << c.text;
-        EXPECT_EQ(size, c.size) << c.text;
-        EXPECT_EQ(vcl::fltk::IsCombiningMark(c.character), c.mark) << c.text;
+        std::size_t size = 0;
+        EXPECT_EQ(vcl::DecodeUtf8(c.text, 0, size), c.character) << c.text;
+        EXPECT_EQ(size, static_cast<std::size_t>(c.size)) << c.text;
+        EXPECT_EQ(vcl::IsCombiningMark(c.character), c.mark) << c.text;
     }
 }
 

@@ -1,19 +1,8 @@
 #include "text/accelerator.h"
 
+#include "text/encoding.h"
+
 namespace vcl {
-
-namespace {
-
-// The bytes of the UTF-8 character that starts at Text[At]: a lead byte and
-// the continuation bytes after it, or one byte where that is broken.
-std::size_t CharacterSize(const std::string& Text, std::size_t At)
-{
-    std::size_t size = 1;
-    while (At + size < Text.size() && (static_cast<unsigned char>(Text[At + size]) & 0xC0) == 0x80) ++size;
-    return static_cast<unsigned char>(Text[At]) >= 0xC0 ? size : 1;
-}
-
-}  // namespace
 
 ShownCaption ShowAccelerators(const std::string& Caption)
 {
@@ -30,7 +19,8 @@ ShownCaption ShowAccelerators(const std::string& Caption)
             after_tab = true;
         }
         if (c != '&') {
-            const std::size_t size = CharacterSize(Caption, at);
+            std::size_t size = 0;
+            DecodeUtf8(Caption, at, size);
             shown.text.append(Caption, at, size);
             at += size;
             continue;
@@ -41,7 +31,8 @@ ShownCaption ShowAccelerators(const std::string& Caption)
             ++at;
             continue;
         }
-        const std::size_t size = CharacterSize(Caption, at);
+        std::size_t size = 0;
+        DecodeUtf8(Caption, at, size);
         if (!after_tab) {
             if (line_marked) shown.marks.pop_back();
             shown.marks.push_back({shown.text.size(), size});

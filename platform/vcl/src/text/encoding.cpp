@@ -14,31 +14,49 @@ constexpr char32_t kHighControls[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-// Length of the valid UTF-8 sequence at Text[At], or 0 if none starts there.
-std::size_t ValidSequenceLength(std::string_view Text, std::size_t At)
+}  // namespace
+
+char32_t DecodeUtf8(std::string_view Text, std::size_t At, std::size_t& Size)
 {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(Text[i]); };
-    unsigned char lead = byte(At);
+    const unsigned char lead = byte(At);
+    Size = 1;
     std::size_t length = 0;
     char32_t min = 0;
     char32_t value = 0;
-    if (lead < 0x80) return 1;
+    if (lead < 0x80) return lead;
     if (lead >= 0xC2 && lead <= 0xDF) { length = 2; min = 0x80; value = lead & 0x1Fu; }
     else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; min = 0x800; value = lead & 0x0Fu; }
     else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; min = 0x10000; value = lead & 0x07u; }
-    else return 0;
-    if (At + length > Text.size()) return 0;
+    else return Cp1252ToUnicode(lead);
+    if (At + length > Text.size()) return Cp1252ToUnicode(lead);
     for (std::size_t i = 1; i < length; ++i) {
-        unsigned char next = byte(At + i);
-        if ((next & 0xC0u) != 0x80u) return 0;
+        const unsigned char next = byte(At + i);
+        if ((next & 0xC0u) != 0x80u) return Cp1252ToUnicode(lead);
         value = (value << 6) | (next & 0x3Fu);
     }
-    bool surrogate = value >= 0xD800 && value <= 0xDFFF;
-    if (value < min || value > 0x10FFFF || surrogate) return 0;
-    return length;
+    const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
+    if (value < min || value > 0x10FFFF || surrogate) return Cp1252ToUnicode(lead);
+    Size = length;
+    return value;
 }
 
-}  // namespace
+bool IsCombiningMark(char32_t Character)
+{
+    struct Range {
+        char32_t first;
+        char32_t last;
+    };
+    constexpr Range kMarks[] = {
+        {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x05BF, 0x05BF}, {0x05C1, 0x05C2},
+        {0x05C4, 0x05C5}, {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F}, {0x0670, 0x0670},
+        {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x20D0, 0x20FF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F},
+    };
+    for (const Range& range : kMarks) {
+        if (Character >= range.first && Character <= range.last) return true;
+    }
+    return false;
+}
 
 char32_t Cp1252ToUnicode(unsigned char Byte)
 {
@@ -69,17 +87,7 @@ void AppendUtf8(std::string& Text, char32_t Character)
 std::string BytesToUtf8(std::string_view Bytes)
 {
     std::string text;
-    std::size_t at = 0;
-    while (at < Bytes.size()) {
-        std::size_t length = ValidSequenceLength(Bytes, at);
-        if (length > 0) {
-            text.append(Bytes.substr(at, length));
-            at += length;
-        } else {
-            AppendUtf8(text, Cp1252ToUnicode(static_cast<unsigned char>(Bytes[at])));
-            ++at;
-        }
-    }
+    for (std::size_t at = 0, size = 0; at < Bytes.size(); at += size) AppendUtf8(text, DecodeUtf8(Bytes, at, size));
     return text;
 }
 

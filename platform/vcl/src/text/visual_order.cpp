@@ -1,6 +1,8 @@
 #include "text/visual_order.h"
 
-#include <algorithm>
+#include <utility>
+
+#include "text/encoding.h"
 
 namespace vcl {
 
@@ -8,36 +10,12 @@ namespace {
 
 enum class Direction { kLeft, kRight, kNumber, kNeutral, kMark, kBreak };
 
-// The character at Line[At] and its size; a byte that starts none counts
-// as a character of its own.
-char32_t Decode(std::string_view Line, std::size_t At, std::size_t& Size)
-{
-    const auto lead = static_cast<unsigned char>(Line[At]);
-    Size = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (At + Size > Line.size()) Size = 1;
-    char32_t character = Size == 1 ? lead : Size == 2 ? lead & 0x1F : Size == 3 ? lead & 0x0F : lead & 0x07;
-    for (std::size_t i = 1; i < Size; ++i) {
-        const auto next = static_cast<unsigned char>(Line[At + i]);
-        if ((next & 0xC0) != 0x80) {
-            Size = 1;
-            return lead;
-        }
-        character = (character << 6) | (next & 0x3F);
-    }
-    return character;
-}
-
 Direction DirectionOf(char32_t Character)
 {
     const auto in = [Character](char32_t First, char32_t Last) { return Character >= First && Character <= Last; };
     if (Character == '\t') return Direction::kBreak;
     // Marks are drawn on the character before them and move with it.
-    if (in(0x0300, 0x036F) || in(0x0591, 0x05BD) || Character == 0x05BF || in(0x05C1, 0x05C2) ||
-        in(0x05C4, 0x05C5) || Character == 0x05C7 || in(0x0610, 0x061A) || in(0x064B, 0x065F) ||
-        Character == 0x0670 || in(0x1AB0, 0x1AFF) || in(0x1DC0, 0x1DFF) || in(0x20D0, 0x20FF) ||
-        in(0xFE20, 0xFE2F)) {
-        return Direction::kMark;
-    }
+    if (IsCombiningMark(Character)) return Direction::kMark;
     if (in(0x0590, 0x08FF) || in(0xFB1D, 0xFDFF) || in(0xFE70, 0xFEFF) || Character == 0x200F) {
         return in(0x0660, 0x0669) || in(0x06F0, 0x06F9) ? Direction::kNumber : Direction::kRight;
     }
@@ -61,7 +39,7 @@ std::string VisualOrder(std::string_view Line, std::vector<std::size_t>* Moved)
     std::vector<Cluster> clusters;
     for (std::size_t at = 0; at < Line.size();) {
         std::size_t size = 0;
-        const Direction direction = DirectionOf(Decode(Line, at, size));
+        const Direction direction = DirectionOf(DecodeUtf8(Line, at, size));
         if (direction == Direction::kMark && !clusters.empty()) {
             clusters.back().end = at + size;
         } else {

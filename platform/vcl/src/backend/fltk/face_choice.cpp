@@ -36,12 +36,9 @@ bool PlainFamily(const std::string& Family)
 // Line breaks and tabs move the pen; they are not drawn.
 bool BitmapHasAll(const HostFaces& Host, const String& Text)
 {
-    const char* end = Text.data() + Text.size();
-    for (const char* c = Text.data(); c < end;) {
-        int size = 0;
-        const char32_t character = DecodeCharacter(c, end, size);
+    for (std::size_t at = 0, size = 0; at < Text.size(); at += size) {
+        const char32_t character = DecodeUtf8(Text, at, size);
         if (character >= 0x20 && !Host.BitmapHas(character)) return false;
-        c += size;
     }
     return true;
 }
@@ -100,43 +97,6 @@ FaceChoice ChooseFace(const HostFaces& Host, const TFont& Font, const String& Te
     const char style = face_bold && italic ? 'P' : face_bold ? 'B' : italic ? 'I' : ' ';
     choice.face = std::string(1, style) + family;
     return choice;
-}
-
-char32_t DecodeCharacter(const char* Text, const char* End, int& Size)
-{
-    const auto lead = static_cast<unsigned char>(*Text);
-    int length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
-                 : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
-    char32_t character = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-    for (int i = 1; i < length; ++i) {
-        const auto next = Text + i < End ? static_cast<unsigned char>(Text[i]) : 0;
-        if ((next & 0xC0) != 0x80) length = 0;
-        if (length == 0) break;
-        character = (character << 6) | (next & 0x3F);
-    }
-    const bool shortest = length < 3 || (length == 3 && character >= 0x800) || (length == 4 && character >= 0x10000);
-    if (length == 0 || !shortest || (character >= 0xD800 && character <= 0xDFFF) || character > 0x10FFFF) {
-        Size = 1;
-        return Cp1252ToUnicode(lead);
-    }
-    Size = length;
-    return character;
-}
-
-bool IsCombiningMark(char32_t Character)
-{
-    // The blocks of combining marks, and the marks of Hebrew and Arabic.
-    struct Range {
-        char32_t first;
-        char32_t last;
-    };
-    constexpr Range kMarks[] = {
-        {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x05BF, 0x05BF}, {0x05C1, 0x05C2},
-        {0x05C4, 0x05C5}, {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F}, {0x0670, 0x0670},
-        {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x20D0, 0x20FF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F},
-    };
-    return std::any_of(std::begin(kMarks), std::end(kMarks),
-                       [Character](const Range& range) { return Character >= range.first && Character <= range.last; });
 }
 
 }  // namespace vcl::fltk

@@ -84,14 +84,6 @@ struct FaceChoice {
 // stand-in; any other family by the face fontconfig matches to it.
 FaceChoice ChooseFace(const HostFaces& Host, const TFont& Font, const String& Text);
 
-// The code point of the UTF-8 character at Text and its size in bytes;
-// a byte that starts no character is taken as the Windows-1252 character
-// it is, as the class layer reads such text.
-char32_t DecodeCharacter(const char* Text, const char* End, int& Size);
-
-// Whether Character is drawn on the character before it (a combining mark).
-bool IsCombiningMark(char32_t Character);
-
 }  // namespace vcl::fltk
 
 #endif

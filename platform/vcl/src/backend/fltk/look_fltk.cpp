@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
 #include "backend/fltk/font_resolver_fltk.h"
+#include "text/encoding.h"
 
 namespace vcl::fltk {
 
@@ -22,11 +24,8 @@ std::unique_ptr<FontResolver> g_fonts;
 const char* ClusterEnd(const char* Text, const char* End)
 {
     const char* c = Text + CharacterSize(Text, End);
-    while (c < End) {
-        int size = 0;
-        if (!IsCombiningMark(DecodeCharacter(c, End, size))) break;
-        c += size;
-    }
+    std::size_t size = 0;
+    while (c < End && IsCombiningMark(DecodeUtf8(std::string_view(c, static_cast<std::size_t>(End - c)), 0, size))) c += size;
     return c;
 }
 
@@ -35,11 +34,10 @@ const char* ClusterEnd(const char* Text, const char* End)
 // Control characters are not drawn.
 const std::string& ClusterFace(const FaceChoice& Chosen, const char* Text, const char* End)
 {
-    for (const char* c = Text; c < End;) {
-        int size = 0;
-        const char32_t character = DecodeCharacter(c, End, size);
+    const std::string_view cluster(Text, static_cast<std::size_t>(End - Text));
+    for (std::size_t at = 0, size = 0; at < cluster.size(); at += size) {
+        const char32_t character = DecodeUtf8(cluster, at, size);
         if (character >= 0x20 && !g_fonts->Has(Chosen.face, character)) return g_fonts->FaceFor(character, Chosen.face);
-        c += size;
     }
     return Chosen.face;
 }
@@ -87,9 +85,9 @@ bool SelectFont(const TFont& Font, const String& Text, FaceChoice& Chosen)
 
 int CharacterSize(const char* Text, const char* End)
 {
-    int size = 0;
-    DecodeCharacter(Text, End, size);
-    return size;
+    std::size_t size = 0;
+    DecodeUtf8(std::string_view(Text, static_cast<std::size_t>(End - Text)), 0, size);
+    return static_cast<int>(size);
 }
 
 double TextWidth(const FaceChoice& Chosen, const char* Text, const char* End)

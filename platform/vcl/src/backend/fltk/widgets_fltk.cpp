@@ -86,7 +86,7 @@ void DrawLines(const FaceChoice& Chosen, const TFont& Font, const vcl::ShownCapt
     for (const Line& line : SplitLines(Shown.text)) {
         if (top >= Bottom) break;
         const std::size_t start = static_cast<std::size_t>(line.begin - Shown.text.data());
-        const std::string shown = vcl::VisualOrder(std::string_view(line.begin, line.end - line.begin), &moved);
+        const std::string shown = vcl::VisualOrder(std::string_view(line.begin, static_cast<std::size_t>(line.end - line.begin)), &moved);
         const Line visual{shown.data(), shown.data() + shown.size()};
         const int baseline = top + Chosen.pen.ascent;
         const double left = DrawLine(Chosen, visual, Alignment, X, baseline, W);
