@@ -2,6 +2,7 @@
 // handlers by name, properties checked against the classes that own them.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -193,7 +194,7 @@ TEST(FormScale, ScalesControlsAndClientAreaNotThePlace)
 // platform converts them; a byte outside UTF-8 is read as Windows-1252.
 TEST(Windows1252, TheUnassignedBytesAreTheControlCharactersOfTheirNumber)
 {
-    for (const unsigned char byte : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
+    for (const unsigned char byte : std::initializer_list<unsigned char>{0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
         EXPECT_EQ(vcl::Cp1252ToUnicode(byte), char32_t{byte});
         EXPECT_EQ(vcl::BytesToUtf8(std::string(1, static_cast<char>(byte))),
                   std::string({static_cast<char>(0xC2), static_cast<char>(byte)}));

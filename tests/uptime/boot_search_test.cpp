@@ -126,8 +126,11 @@ TEST(BootSearch, UnreachableAndDamagedLogsAreReported) {
     const char* lang;
     std::string out;
   } cases[] = {
-      {"NOSUCH", "en_US.UTF-8", "OpenEventLog error: The RPC server is unavailable.\n"},
-      {"NOSUCH", "de_DE.UTF-8", "OpenEventLog-Fehler: Der RPC-Server ist nicht verf\x81gbar.\n"},
+      // A name no computer can have is refused before any look-up: the
+      // tests ask no name server (names that do not resolve are tried in
+      // the remote log test, inside a network namespace of its own).
+      {"NO*SUCH", "en_US.UTF-8", "OpenEventLog error: The RPC server is unavailable.\n"},
+      {"NO*SUCH", "de_DE.UTF-8", "OpenEventLog-Fehler: Der RPC-Server ist nicht verf\x81gbar.\n"},
       {"NOTALOG", "en_US.UTF-8", std::string("OpenEventLog error: ") + kCorrupt},
       {"TRUNCATED", "en_US.UTF-8", std::string("OpenEventLog error: ") + kCorrupt},
       {"DAMAGED", "en_US.UTF-8", NotFound(kCorrupt, 0)},

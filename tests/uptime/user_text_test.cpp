@@ -1,6 +1,7 @@
 // The user's text from the locale's UTF-8 into code page 850.
 #include <iconv.h>
 
+#include <initializer_list>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ TEST(UserText, WhatIsNotCodePage850OrNotUtf8) {
 // the same number, both ways: in the logs' conversion and in the log
 // oracles' own. Their neighbours keep their characters.
 TEST(Windows1252, TheUnassignedBytesAreTheControlCharactersOfTheirNumber) {
-  for (const unsigned char byte : {0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
+  for (const unsigned char byte : std::initializer_list<unsigned char>{0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
     EXPECT_EQ(Utf16UnitToAnsi(byte), byte) << std::hex << unsigned{byte};
     const std::string utf8 = {static_cast<char>(0xC2), static_cast<char>(byte)};
     EXPECT_EQ(Utf8ToUtf16(utf8), std::u16string(1, byte)) << std::hex << unsigned{byte};
