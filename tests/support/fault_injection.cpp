@@ -4,16 +4,21 @@
 // so that tests count what a run took and gave back.
 //
 // UPTIME_FAULTS is a comma-separated list of rules, "Call[#n]=action":
-//   Call      GetVersionExA, OpenEventLogA, ReadEventLogA, FormatMessageA, malloc
+//   Call      GetVersionExA, OpenEventLogA, ReadEventLogA, FormatMessageA, malloc,
+//             fstat (the saved-log reader's questions about its open file)
 //   #n        only the n-th call (from 1); without it, every call
-//   action    fail:CODE   fail, with CODE as the last error (malloc: just fail)
+//   action    fail:CODE   fail, with CODE as the last error (fstat: as errno;
+//                         malloc: just fail)
 //             platform:N  GetVersionExA succeeds but reports platform N
 //
 // malloc and free are the program's own: what a platform call allocates
 // inside itself is its business, and reaches the ledger as that call's
 // result (FormatMessageA's text) or not at all.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,15 +33,16 @@ BOOL __real_ReadEventLogA(HANDLE, DWORD, DWORD, LPVOID, DWORD, DWORD*, DWORD*);
 BOOL __real_CloseEventLog(HANDLE);
 DWORD __real_FormatMessageA(DWORD, LPCVOID, DWORD, DWORD, LPSTR, DWORD, va_list*);
 HLOCAL __real_LocalFree(HLOCAL);
+int __real_fstat(int, struct stat*);
 void* __real_malloc(std::size_t);
 void __real_free(void*);
 }
 
 namespace {
 
-enum Call { kGetVersionEx, kOpenEventLog, kReadEventLog, kFormatMessage, kMalloc, kCallCount };
-constexpr const char* kCallNames[kCallCount] = {"GetVersionExA", "OpenEventLogA", "ReadEventLogA",
-                                                "FormatMessageA", "malloc"};
+enum Call { kGetVersionEx, kOpenEventLog, kReadEventLog, kFormatMessage, kMalloc, kFstat, kCallCount };
+constexpr const char* kCallNames[kCallCount] = {"GetVersionExA",  "OpenEventLogA", "ReadEventLogA",
+                                                "FormatMessageA", "malloc",        "fstat"};
 
 struct Rule {
   int nth = 0;  // 0: every call
@@ -221,6 +227,17 @@ HLOCAL __wrap_LocalFree(HLOCAL block) {
   Record("LocalFree %p", block);
   InsidePlatform inside;
   return __real_LocalFree(block);
+}
+
+// Not written to the ledger: it takes nothing, and its failure reaches the
+// ledger as the failure of the platform call that asked.
+int __wrap_fstat(int fd, struct stat* info) {
+  const Rule* rule = RuleFor(kFstat);
+  if (rule != nullptr && rule->fail) {
+    errno = static_cast<int>(rule->code);
+    return -1;
+  }
+  return __real_fstat(fd, info);
 }
 
 void* __wrap_malloc(std::size_t size) {

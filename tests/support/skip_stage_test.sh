@@ -11,6 +11,17 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/bin"
 for tool in bash dirname; do ln -s "$(command -v "$tool")" "$work/bin/$tool"; done
+# skipped_as_it_should STAGE CI STATUS: outside CI the stage ends with 0
+# and leaves its reason; under CI it fails with 1 and leaves none.
+skipped_as_it_should() {
+  local reason
+  reason=$(cat "$work/skipped")
+  if [ "$2" = true ]; then
+    [ "$3" = 1 ] && [ -z "$reason" ]
+  else
+    [ "$3" = 0 ] && [[ $reason == "$1: missing "* ]]
+  fi
+}
 failures=0
 for stage in memcheck fuzz windows; do
   for ci in false true; do
@@ -18,10 +29,8 @@ for stage in memcheck fuzz windows; do
     code=0
     env -i PATH="$work/bin" CI="$ci" SKIPPED_STAGES="$work/skipped" bash "$root/tests/$stage/run" \
       >"$work/out" 2>&1 || code=$?
-    want=0 kept="$stage: missing "
-    if [ "$ci" = true ]; then want=1 kept=""; fi
-    if [ "$code" != "$want" ] || [[ $(cat "$work/skipped") != "$kept"* ]] || { [ -z "$kept" ] && [ -s "$work/skipped" ]; }; then
-      echo "FAIL: $stage without its tools (CI=$ci): status $code, not $want; kept: $(cat "$work/skipped"); said: $(tail -n 1 "$work/out")" >&2
+    if ! skipped_as_it_should "$stage" "$ci" "$code"; then
+      echo "FAIL: $stage without its tools (CI=$ci): status $code; kept: $(cat "$work/skipped"); said: $(tail -n 1 "$work/out")" >&2
       failures=$((failures + 1))
     fi
   done

@@ -2,6 +2,7 @@
 // each run prints its one message (or nothing when the system has no text
 // for the error), ends with -1, and gives back everything it took, the
 // latest first, as the ledger of the fault layer counts it.
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -139,6 +140,36 @@ TEST(Faults, OtherErrorCodesOnTheSamePaths) {
     const ProgramResult result = RunUptime(run, {"/s", "PC1"});
     EXPECT_EQ(result.out, c.out) << c.faults;
     EXPECT_EQ(result.status, 255) << c.faults;
+    ExpectBalanced(ledger, c.faults);
+  }
+}
+
+// The file of a saved log opens but its size cannot be learned: whichever
+// format, the open fails with the file's own error, as the platform
+// reports an unreadable file; the first question about the file (is it a
+// regular one?) fails the same way.
+TEST(Faults, AFileWhoseSizeCannotBeLearnedFailsTheOpenWithItsError) {
+  SavedLogDir logs;
+  logs.Add("PC1", "1 " + std::to_string(kFixedNow - 3600) + " info 6009 EventLog\n");
+  std::filesystem::copy_file(SAMPLE_EVTX, logs.path() + "/W7.evtx");
+  const struct {
+    const char* computer;
+    const char* faults;
+    std::string out;
+  } cases[] = {
+      {"PC1", "fstat#2=fail:13", "OpenEventLog error: Access is denied.\n"},
+      {"W7", "fstat#2=fail:13", "OpenEventLog error: Access is denied.\n"},
+      {"W7", "fstat#1=fail:13", "OpenEventLog error: Access is denied.\n"},
+      {"PC1", "fstat#2=fail:12",
+       "OpenEventLog error: Not enough storage is available to process this command.\n"},
+      {"W7", "fstat#2=fail:12",
+       "OpenEventLog error: Not enough storage is available to process this command.\n"},
+  };
+  for (const auto& c : cases) {
+    Ledger ledger;
+    const ProgramResult result = RunUptime(WithLedger(ledger.path(), logs.path(), c.faults), {"/s", c.computer});
+    EXPECT_EQ(result.out, c.out) << c.computer << " " << c.faults;
+    EXPECT_EQ(result.status, 255) << c.computer << " " << c.faults;
     ExpectBalanced(ledger, c.faults);
   }
 }

@@ -50,21 +50,18 @@ click 200 145
 [ "$(title)" = "Laufzeit 1.0 (2006) von EDV, Kreiskliniken Talbrunn, Lindenweg 4, 35791 Talbrunn" ] ||
   fail "credit caption: $(title)"
 click 276 288   # OK
-finish
-[ "$CODE" = 0 ] || fail "OK: exit code $CODE"
+finish "OK"
 
 # Near the longest command line Windows takes (32767 characters): cut at
 # both sides of Label8 like any text too wide, then Enter ends it.
 start "$(head -c 30000 /dev/zero | tr '\0' M)"
 expect_cut_in_label8
 xdotool key Return
-finish
-[ "$CODE" = 0 ] || fail "Enter: exit code $CODE"
+finish "Enter"
 
 start
 wmctrl -i -c "$WIN"
-finish
-[ "$CODE" = 0 ] || fail "close button: exit code $CODE"
+finish "close button"
 
 # Bold as bold: each bold text about a pixel wider in the stroke than the
 # same text drawn regular by a sample form at the same size and place, and
@@ -142,8 +139,7 @@ for dpi in 120 192; do
   done
   keep_window "laufzeit-windows-${dpi}dpi"
   click $((($(scale 248 "$dpi") + $(scale 305 "$dpi")) / 2)) $((($(scale 272 "$dpi") + $(scale 305 "$dpi")) / 2))
-  finish
-  [ "$CODE" = 0 ] || fail "$dpi dpi: OK by mouse: exit code $CODE"
+  finish "$dpi dpi: OK by mouse"
   # Too wide: cut at both scaled edges of Label8, nothing beside them.
   start "$(head -c 300 /dev/zero | tr '\0' M)"
   expect_cut_in_label8 "$dpi"

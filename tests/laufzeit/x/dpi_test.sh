@@ -49,8 +49,7 @@ for dpi in 96 120 192; do
 
   # OK, scaled from 248,272 to 305,305: a click in its middle ends the program.
   click $((($(scale 248 "$dpi") + $(scale 305 "$dpi")) / 2)) $((($(scale 272 "$dpi") + $(scale 305 "$dpi")) / 2))
-  finish
-  [ "$CODE" = 0 ] || fail "$dpi dpi: OK by mouse: exit code $CODE"
+  finish "$dpi dpi: OK by mouse"
 
   # Too wide: cut at both scaled edges, nothing beside them.
   start "$(head -c 300 /dev/zero | tr '\0' M)"

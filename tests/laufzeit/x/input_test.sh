@@ -26,16 +26,13 @@ shot "$work/after.png" $(label8)
 diff=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1) || true
 [ "$diff" = 0 ] || fail "Label8 click changed Label8 ($diff pixels)"
 xdotool key Return
-finish
-[ "$CODE" = 0 ] || fail "Enter: exit code $CODE"
+finish "Enter"
 
 start "Hallo"
 xdotool key space
-finish
-[ "$CODE" = 0 ] || fail "Space: exit code $CODE"
+finish "Space"
 
 start "Hallo"
 click 276 288   # OK
-finish
-[ "$CODE" = 0 ] || fail "OK by mouse: exit code $CODE"
+finish "OK by mouse"
 echo "ok"

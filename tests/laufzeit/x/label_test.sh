@@ -12,8 +12,7 @@ work=$(mktemp -d)
 
 close() {
   xdotool key Return
-  finish
-  [ "$CODE" = 0 ] || fail "exit code $CODE"
+  finish "Enter"
 }
 
 # A short text: centred, and the logo beside it is drawn.

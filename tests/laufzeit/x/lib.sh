@@ -1,5 +1,7 @@
 # Helpers for the tests that run Laufzeit under a real X server.
 # Expects LAUFZEIT (the program) and, once started, the server's state file.
+# One notice runs at a time: start sets PID and WIN to its process and
+# window, which the helpers below act on, and finish waits for it to end.
 
 . "$(dirname "${BASH_SOURCE[0]}")/../../support/checks.sh"
 
@@ -45,16 +47,18 @@ start() {
   fail "no focused ${TITLE:-Laufzeit} window"
 }
 
-# finish: waits for Laufzeit to end; sets CODE to its exit code.
+# finish WHAT: waits for the notice to end, which it must do with exit code
+# 0; WHAT names the action that ended it in the failure.
 finish() {
+  local code=0
   for _ in $(seq 50); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$PID" 2>/dev/null; then
     kill "$PID"
     wait "$PID" 2>/dev/null || true
-    fail "Laufzeit still running"
+    fail "$1: Laufzeit still running"
   fi
-  CODE=0
-  wait "$PID" || CODE=$?
+  wait "$PID" || code=$?
+  [ "$code" = 0 ] || fail "$1: exit code $code"
 }
 
 # Top left corner of the client area on the screen: "X Y".
@@ -216,8 +220,7 @@ keep_window() {
 # close_by_enter: Enter presses OK; the program ends with code 0.
 close_by_enter() {
   xdotool key Return
-  finish
-  [ "$CODE" = 0 ] || fail "Enter: exit code $CODE"
+  finish "Enter"
 }
 
 # ground_box FILE: "W H X Y" of the pixels not white: a label's grey ground
@@ -306,8 +309,7 @@ expect_cut_in_label8() {
 # close_window: the window manager's close; the program ends with code 0.
 close_window() {
   wmctrl -i -c "$WIN"
-  finish
-  [ "$CODE" = 0 ] || fail "close request: exit code $CODE"
+  finish "close request"
 }
 
 # expect_bold_texts DIR SLACK: each bold text of the notice ($LAUFZEIT)

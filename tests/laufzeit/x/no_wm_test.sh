@@ -18,6 +18,5 @@ shot_label8 "$work/label8.png"
 # The pointer's window has the keyboard here.
 read -r ox oy < <(client_origin)
 xdotool mousemove $((ox + 100)) $((oy + 100)) key Return
-finish
-[ "$CODE" = 0 ] || fail "Enter: exit code $CODE"
+finish "Enter"
 echo "ok"

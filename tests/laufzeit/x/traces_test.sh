@@ -29,8 +29,7 @@ snapshot() {
 snapshot >"$work/before"
 HOME=$home start "Hallo"
 xdotool key Return
-finish
-[ "$CODE" = 0 ] || fail "exit code $CODE"
+finish "Enter"
 snapshot >"$work/after"
 diff "$work/before" "$work/after" >&2 || fail "files changed by a start and an end of Laufzeit"
 echo "ok"

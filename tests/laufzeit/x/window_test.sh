@@ -48,6 +48,5 @@ done
 
 # The window manager's close, which sends WM_DELETE_WINDOW.
 wmctrl -i -c "$WIN"
-finish
-[ "$CODE" = 0 ] || fail "close request: exit code $CODE"
+finish "close request"
 echo "ok"
