@@ -1,10 +1,11 @@
 // map_watch DELAY_MS PROGRAM [ARGS...]
 // Starts PROGRAM on $DISPLAY and prints, on one line, the milliseconds from
 // the start to the first window that appears on the screen (the MapNotify of
-// a top-level window or its frame, seen on the root window) and the peak
-// resident memory of PROGRAM in KiB. DELAY_MS after the map, PROGRAM is
-// ended with SIGTERM. Waiting for the X event itself times the map exactly;
-// polling tools look only every so often.
+// a top-level window or its frame, seen on the root window), the peak
+// resident memory of PROGRAM in KiB and its proportional memory (PSS) in
+// KiB DELAY_MS after the map, when it is ended with SIGTERM. Waiting for the
+// X event itself times the map exactly; polling tools look only every so
+// often. PROGRAM is run directly, so the process measured is its own.
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -16,9 +17,26 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 static double NowMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The Pss line of /proc/PID/smaps_rollup in KiB: the process's pages, each
+// shared one divided among the processes that map it. -1 if unreadable.
+static long PssKib(pid_t pid) {
+  char path[64];
+  snprintf(path, sizeof path, "/proc/%d/smaps_rollup", static_cast<int>(pid));
+  FILE* file = fopen(path, "r");
+  if (file == nullptr) return -1;
+  long kib = -1;
+  char line[256];
+  while (kib < 0 && fgets(line, sizeof line, file) != nullptr) {
+    if (strncmp(line, "Pss:", 4) == 0) kib = strtol(line + 4, nullptr, 10);
+  }
+  fclose(file);
+  return kib;
 }
 
 int main(int argc, char* argv[]) {
@@ -68,12 +86,17 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   usleep(static_cast<useconds_t>(delay_ms) * 1000u);
+  const long pss = PssKib(child);
   kill(child, SIGTERM);
   int status;
   rusage usage{};
   while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
   }
-  printf("%.2f %ld\n", mapped, usage.ru_maxrss);
   XCloseDisplay(display);
+  if (pss < 0) {
+    fprintf(stderr, "map_watch: cannot read the Pss of %s from /proc/%d/smaps_rollup\n", argv[2], static_cast<int>(child));
+    return 1;
+  }
+  printf("%.2f %ld %ld\n", mapped, usage.ru_maxrss, pss);
   return 0;
 }
