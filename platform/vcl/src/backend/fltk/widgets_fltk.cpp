@@ -1,6 +1,9 @@
 #include "backend/fltk/widgets_fltk.h"
 
+#include <malloc.h>
+
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +13,7 @@
 
 #include <vcl/jpeg.h>
 
+#include "backend/fltk/jpeg_decoder_fltk.h"
 #include "backend/fltk/look_fltk.h"
 #include "backend/text_layout.h"
 #include "text/accelerator.h"
@@ -98,6 +102,24 @@ void DrawLines(const FaceChoice& Chosen, const TFont& Font, const vcl::ShownCapt
     }
 }
 
+// Picture's copy in the X server, made a row at a time: FLTK converts the
+// pixels it is given through a buffer that it keeps for the rest of the
+// program, as large as the most it was ever given at once.
+Fl_Offscreen ToServer(const Fl_RGB_Image& Picture)
+{
+    // fl_create_offscreen, without its sign conversions.
+    const Fl_Offscreen copy = XCreatePixmap(fl_display, RootWindow(fl_display, fl_screen), static_cast<unsigned>(Picture.w()),
+                                            static_cast<unsigned>(Picture.h()), static_cast<unsigned>(fl_visual->depth));
+    const auto* pixels = reinterpret_cast<const unsigned char*>(Picture.data()[0]);
+    const int row = Picture.ld() != 0 ? Picture.ld() : Picture.w() * Picture.d();
+    fl_begin_offscreen(copy);
+    for (int y = 0; y < Picture.h(); ++y) {
+        fl_draw_image(pixels + static_cast<std::ptrdiff_t>(row) * y, 0, y, Picture.w(), 1, Picture.d());
+    }
+    fl_end_offscreen();
+    return copy;
+}
+
 }  // namespace
 
 void LabelWidget::draw()
@@ -166,16 +188,31 @@ ImageWidget::ImageWidget(TImage& Image) : ControlWidget(Image), image_(Image)
 {
     // The picture was checked whole when the form was read.
     if (auto* jpeg = dynamic_cast<TJPEGImage*>(Image.Picture.Graphic())) {
-        picture_ = std::make_unique<Fl_JPEG_Image>(Image.Name.c_str(), jpeg->Bytes().data());
-        if (picture_->fail() != 0) picture_.reset();
+        std::string error;
+        picture_ = DecodeJpeg(jpeg->Bytes(), error);
+        if (!picture_) Fl::warning("%s: %s", Image.Name.c_str(), error.c_str());
     }
+}
+
+ImageWidget::~ImageWidget()
+{
+    if (drawn_ != 0) fl_delete_offscreen(drawn_);
 }
 
 void ImageWidget::draw()
 {
+    if (picture_ && drawn_ == 0) {
+        drawn_width_ = picture_->w();
+        drawn_height_ = picture_->h();
+        drawn_ = ToServer(*picture_);
+        picture_.reset();
+        // The picture lay amid the heap, where its pages would stay for
+        // allocations that a notice on the screen no longer makes.
+        malloc_trim(0);
+    }
     fl_push_clip(x(), y(), w(), h());
     fl_rectf(x(), y(), w(), h(), ToFlColor(image_.Color));
-    if (picture_) picture_->draw(x(), y());
+    if (drawn_ != 0) fl_copy_offscreen(x(), y(), drawn_width_, drawn_height_, drawn_, 0, 0);
     fl_pop_clip();
 }
 

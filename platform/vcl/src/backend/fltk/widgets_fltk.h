@@ -5,8 +5,9 @@
 #include <memory>
 
 #include <FL/Fl_Button.H>
-#include <FL/Fl_JPEG_Image.H>
+#include <FL/Fl_Image.H>
 #include <FL/Fl_Widget.H>
+#include <FL/x.H>
 
 #include <vcl/extctrls.h>
 #include <vcl/stdctrls.h>
@@ -65,11 +66,17 @@ private:
 class ImageWidget : public ControlWidget<Fl_Widget> {
 public:
     explicit ImageWidget(TImage& Image);
+    ~ImageWidget() override;
     void draw() override;
 
 private:
     TImage& image_;
-    std::unique_ptr<Fl_JPEG_Image> picture_;
+    // The decoded picture until it is first drawn; from then on only the X
+    // server's copy of it is kept.
+    std::unique_ptr<Fl_RGB_Image> picture_;
+    Fl_Offscreen drawn_ = 0;
+    int drawn_width_ = 0;
+    int drawn_height_ = 0;
 };
 
 }  // namespace vcl::fltk
