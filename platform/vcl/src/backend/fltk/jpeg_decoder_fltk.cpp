@@ -110,16 +110,18 @@ bool DecodeRows(const JpegFunctions& Jpeg, const std::vector<unsigned char>& Byt
     Jpeg.create(&info, JPEG_LIB_VERSION, sizeof info);
     Jpeg.memory_source(&info, Bytes.data(), static_cast<unsigned long>(Bytes.size()));
     Jpeg.read_header(&info, TRUE);
+    // Checked before the decoder starts: a progressive picture is decoded
+    // whole as it starts.
+    if (static_cast<std::size_t>(info.image_width) * info.image_height * 3 > kLargestPicture) {
+        std::snprintf(Jump.message, sizeof Jump.message, "picture of %u x %u pixels too large", info.image_width,
+                      info.image_height);
+        Jpeg.destroy(&info);
+        return false;
+    }
     info.out_color_space = JCS_RGB;
     info.quantize_colors = FALSE;
     Jpeg.start(&info);
     const std::size_t row = static_cast<std::size_t>(info.output_width) * 3;
-    if (info.output_components != 3 || row * info.output_height > kLargestPicture) {
-        std::snprintf(Jump.message, sizeof Jump.message, "picture of %u x %u pixels too large", info.output_width,
-                      info.output_height);
-        Jpeg.destroy(&info);
-        return false;
-    }
     Out.pixels = new unsigned char[row * info.output_height];
     Out.width = static_cast<int>(info.output_width);
     Out.height = static_cast<int>(info.output_height);
