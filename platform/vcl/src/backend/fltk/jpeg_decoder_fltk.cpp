@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include <jpeglib.h>
 
@@ -12,10 +13,6 @@ namespace vcl::fltk {
 
 namespace {
 
-// libjpeg is loaded for the decoding and unloaded after it: a picture is
-// decoded once, when its window is made, and the library's pages would
-// otherwise stay in the notice's memory for as long as it is shown, half
-// a megabyte that nothing else in the window needs.
 // The library whose interface the header describes: version 62 is
 // libjpeg.so.62, 80 is libjpeg.so.8.
 std::string LibraryName()
@@ -136,6 +133,10 @@ bool DecodeRows(const JpegFunctions& Jpeg, const std::vector<unsigned char>& Byt
 
 }  // namespace
 
+// libjpeg is loaded for the decoding and unloaded after it: a picture is
+// decoded once, when its window is made, and the library's pages would
+// otherwise stay in the notice's memory for as long as it is shown, half
+// a megabyte that nothing else in the window needs.
 std::unique_ptr<Fl_RGB_Image> DecodeJpeg(const std::vector<unsigned char>& Bytes, std::string& Error)
 {
     const std::string name = LibraryName();
