@@ -201,7 +201,7 @@ class Compiler {
 
   void Literal(const unsigned char* units, std::uint32_t count, std::vector<Part>* parts) {
     const std::size_t start = plan_->texts.size();
-    for (std::uint32_t i = 0; i < count; ++i) AppendAnsi(units + 2 * i, 1, &plan_->texts);
+    AppendAnsiUnits(units, count, false, &plan_->texts);
     parts->push_back({Part::kLiteral, static_cast<std::uint32_t>(start),
                       static_cast<std::uint32_t>(plan_->texts.size() - start), false});
   }
@@ -521,13 +521,7 @@ bool AppendValue(const unsigned char* chunk, const Value& value, std::string* ou
       if ((value.type & kTypeArray) == 0) {
         AppendAnsi(bytes, value.size / 2, out);
       } else {
-        for (std::uint32_t i = 0; i + 1 < value.size; i += 2) {
-          if (Load16(bytes + i) == 0) {
-            out->push_back('\0');
-          } else {
-            AppendAnsi(bytes + i, 1, out);
-          }
-        }
+        AppendAnsiUnits(bytes, value.size / 2, true, out);
       }
       return true;
     case kTypeAnsiString:
@@ -666,13 +660,12 @@ bool ChunkEvents::Instance(Cursor* in, int section, int depth, Collected* found)
   if (!in->Dword(&count) || count > (in->end() - in->at()) / 4) return false;
   std::vector<Value>& values = values_[static_cast<std::size_t>(depth)];
   values.resize(count);
+  // Each value's size and type, four bytes each, checked to fit above.
+  const unsigned char* descriptors = chunk_ + in->at();
   std::uint32_t at = in->at() + 4 * count;
   for (std::uint32_t i = 0; i < count; ++i) {
-    std::uint16_t length = 0;
-    std::uint8_t type = 0;
-    if (!in->Word(&length) || !in->Byte(&type) || !in->Skip(1)) return false;
-    values[i] = {type, length, at};
-    at += length;
+    values[i] = {descriptors[4 * i + 2], Load16(descriptors + 4 * i), at};
+    at += values[i].size;
   }
   if (at > in->end()) return false;
   in->Skip(at - in->at());

@@ -97,9 +97,8 @@ bool EvtxReader::HeadAt(std::uint32_t position, ChunkHead* head, bool* signed_ch
 
 bool EvtxReader::Load(std::uint32_t position) {
   held_ = false;
-  const unsigned char* bytes = bytes_->At(Offset(position), kChunkSize);
-  if (bytes == nullptr) return false;
-  chunk_.assign(bytes, bytes + kChunkSize);
+  chunk_.resize(kChunkSize);
+  if (!bytes_->CopyTo(Offset(position), kChunkSize, chunk_.data())) return false;
   const unsigned char* chunk = chunk_.data();
   if (!IsChunk(chunk) || !CheckHead(chunk, &head_.first, &head_.last)) return false;
   const std::uint32_t free_space = Load32(chunk + kChunkFreeSpace);

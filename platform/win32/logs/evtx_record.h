@@ -35,6 +35,10 @@ struct EventFields {
 // it met one.
 bool AppendAnsi(const unsigned char* units, std::size_t count, std::string* out);
 
+// Appends UTF-16 code units each on its own, a surrogate as '?': a NUL as
+// a NUL byte when keep_nuls, else not at all.
+void AppendAnsiUnits(const unsigned char* units, std::size_t count, bool keep_nuls, std::string* out);
+
 // Writes the event in the ANSI layout into *out from offset `at` on, making
 // out larger when it needs more room (its size is room, not content): the
 // fixed header, source and computer names, the user's security identifier,

@@ -1,5 +1,7 @@
 #include "log_bytes.h"
 
+#include <cstring>
+
 namespace {
 
 // Records are read mostly one after the other, in either direction; one
@@ -7,6 +9,13 @@ namespace {
 constexpr std::uint32_t kWindowSize = 64 * 1024;
 
 }  // namespace
+
+bool LogBytes::CopyTo(std::uint32_t offset, std::uint32_t count, unsigned char* into) {
+  const unsigned char* bytes = At(offset, count);
+  if (bytes == nullptr) return false;
+  std::memcpy(into, bytes, count);
+  return true;
+}
 
 DWORD FileBytes::Open(const std::string& path) {
   const DWORD error = file_.Open(path);
@@ -17,6 +26,12 @@ DWORD FileBytes::Open(const std::string& path) {
   if (size > 0xFFFFFFFFu) return ERROR_EVENTLOG_FILE_CORRUPT;
   size_ = static_cast<std::uint32_t>(size);
   return ERROR_SUCCESS;
+}
+
+bool FileBytes::CopyTo(std::uint32_t offset, std::uint32_t count, unsigned char* into) {
+  std::uint32_t got = 0;
+  return static_cast<std::uint64_t>(offset) + count <= size_ && file_.ReadAt(offset, into, count, &got) &&
+         got == count;
 }
 
 const unsigned char* FileBytes::Fetch(std::uint32_t offset, std::uint32_t count) {

@@ -30,6 +30,10 @@ class LogBytes {
     return Fetch(offset, count);
   }
 
+  // Copies the bytes [offset, offset + count) into `into`; false when they
+  // are no longer there or cannot be read.
+  virtual bool CopyTo(std::uint32_t offset, std::uint32_t count, unsigned char* into);
+
  protected:
   // Brings the bytes asked for to hand; nullptr when it cannot.
   virtual const unsigned char* Fetch(std::uint32_t offset, std::uint32_t count) = 0;
@@ -59,6 +63,9 @@ class FileBytes : public LogBytes {
  public:
   // Opens the file (see LogFile::Open); a file of 4 GiB or more is no log.
   DWORD Open(const std::string& path);
+
+  // Read from the file straight into place, not through the window.
+  bool CopyTo(std::uint32_t offset, std::uint32_t count, unsigned char* into) override;
 
  private:
   const unsigned char* Fetch(std::uint32_t offset, std::uint32_t count) override;
