@@ -2,10 +2,13 @@
 // a real Windows 7 log read through the program and through the read call,
 // which file a name finds, and damaged files.
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -260,6 +263,69 @@ TEST_F(EvtxLogTest, AWrappedLogReadsInTheOrderOfItsNumbers) {
       EXPECT_EQ(Head(buffer_.data()).RecordNumber, n) << oldest_at;
     }
     CloseEventLog(log);
+  }
+}
+
+// The log changes between two reads of one handle, after the first read
+// checked the newest chunk. Every read still hands out whole records, each
+// the next in the walk; the walk ends at the oldest record, or with the
+// error for a damaged log once it reaches a chunk that is gone, changed or
+// no longer goes on from the one before. The chunk in hand was checked
+// whole and is read on as it was.
+TEST_F(EvtxLogTest, ALogThatChangesWhileItIsReadFailsAsCorruptOrReadsOn) {
+  const std::vector<unsigned char> sample = SampleBytes();
+  const std::size_t header = 4096;
+  const std::size_t chunk = 65536;
+  const std::string path = logs_.path() + "/W7.evtx";
+  const auto changed = [&](std::size_t at, std::size_t count) {
+    std::vector<unsigned char> bytes = sample;
+    for (std::size_t i = at; i < at + count; ++i) bytes[i] ^= 0x40;
+    WriteFile(path, bytes);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    DWORD end;  // how the walk ends
+  } cases[] = {
+      {"cut after the fourth chunk", [&] { ASSERT_EQ(truncate(path.c_str(), header + 4 * chunk), 0); },
+       ERROR_EVENTLOG_FILE_CORRUPT},
+      {"cut to nothing", [&] { ASSERT_EQ(truncate(path.c_str(), 0), 0); }, ERROR_EVENTLOG_FILE_CORRUPT},
+      {"an older chunk changed", [&] { changed(header + 5 * chunk + 3000, 1); }, ERROR_EVENTLOG_FILE_CORRUPT},
+      {"a chunk replaced by an older one", [&] {
+         std::vector<unsigned char> moved = sample;
+         std::copy_n(sample.begin() + static_cast<long>(header + 2 * chunk), chunk,
+                     moved.begin() + static_cast<long>(header + 7 * chunk));
+         WriteFile(path, moved);
+       },
+       ERROR_EVENTLOG_FILE_CORRUPT},
+      {"the chunk in hand changed", [&] { changed(header + 8 * chunk, chunk); }, ERROR_HANDLE_EOF},
+      {"grown", [&] {
+         std::ofstream out(path, std::ios::binary | std::ios::app);
+         out << std::string(3 * chunk, 'x');
+       },
+       ERROR_HANDLE_EOF},
+  };
+  for (const auto& c : cases) {
+    WriteFile(path, sample);
+    log_ = OpenEventLogA("W7", "System");
+    ASSERT_NE(log_, nullptr) << c.name;
+    DWORD expected = kNewest;
+    ASSERT_TRUE(ReadEventLogA(log_, kBackwardsFromNewest, 0, buffer_.data(), 1024, &read_, &needed_));
+    c.change();
+    do {
+      ASSERT_TRUE(WholeRecords(buffer_.data(), read_)) << c.name;
+      for (DWORD at = 0; at < read_; at += Head(&buffer_[at]).Length) {
+        ASSERT_EQ(Head(&buffer_[at]).RecordNumber, expected--) << c.name;
+      }
+    } while (ReadEventLogA(log_, kBackwardsFromNewest, 0, buffer_.data(), 1024, &read_, &needed_));
+    EXPECT_EQ(GetLastError(), c.end) << c.name;
+    if (c.end == ERROR_HANDLE_EOF) {
+      EXPECT_EQ(expected, kOldest - 1) << c.name;
+    } else {
+      EXPECT_GT(expected, kOldest) << c.name;
+    }
+    CloseEventLog(log_);
+    log_ = nullptr;
   }
 }
 
