@@ -15,21 +15,14 @@
 #include <iterator>
 #include <vector>
 
+#include "evtx_seal.h"
+
 namespace {
 
 constexpr std::size_t kFileHeader = 4096;
 constexpr std::size_t kChunk = 65536;
 constexpr std::size_t kChunkHeader = 512;
 constexpr std::size_t kFillerChunk = 4;  // records 12757 to 12930: no boot among them
-
-std::uint32_t Crc32(const unsigned char* bytes, std::size_t size, std::uint32_t crc = 0) {
-  crc = ~crc;
-  for (std::size_t i = 0; i < size; ++i) {
-    crc ^= bytes[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
 
 std::uint32_t Load32(const unsigned char* p) {
   return static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<std::uint32_t>(p[3]) << 24;
@@ -39,7 +32,7 @@ void Store(unsigned char* p, std::uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) p[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
-// Numbers the chunk's records from *next on and makes its checksums anew.
+// Numbers the chunk's records from *next on.
 void Renumber(unsigned char* chunk, std::uint64_t* next) {
   const std::uint32_t free_offset = Load32(chunk + 48);
   const std::uint64_t first = *next;
@@ -51,8 +44,6 @@ void Renumber(unsigned char* chunk, std::uint64_t* next) {
   }
   for (int field : {8, 24}) Store(chunk + field, first, 8);  // first record: number in the log, identifier
   for (int field : {16, 32}) Store(chunk + field, *next - 1, 8);
-  Store(chunk + 52, Crc32(chunk + kChunkHeader, free_offset - kChunkHeader), 4);
-  Store(chunk + 124, Crc32(chunk + 128, kChunkHeader - 128, Crc32(chunk, 120)), 4);
 }
 
 }  // namespace
@@ -86,7 +77,7 @@ int main(int argc, char* argv[]) {
   Store(&out[16], order.size() - 1, 8);  // newest chunk
   Store(&out[24], next, 8);              // next record identifier
   Store(&out[42], order.size() > 0xFFFF ? 0xFFFF : order.size(), 2);
-  Store(&out[124], Crc32(&out[0], 120), 4);
+  SealEvtx(&out);
 
   std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));

@@ -20,6 +20,7 @@
 #include <windows.h>
 
 #include "boot_event.h"
+#include "evtx_seal.h"
 
 namespace {
 
@@ -35,35 +36,6 @@ void WriteLog(const std::uint8_t* data, std::size_t size) {
     size -= static_cast<std::size_t>(written);
   }
   close(fd);
-}
-
-std::uint32_t Crc32(const std::uint8_t* bytes, std::size_t size, std::uint32_t crc = 0) {
-  crc = ~crc;
-  for (std::size_t i = 0; i < size; ++i) {
-    crc ^= bytes[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-void Store32(std::uint8_t* p, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-// The file header's checksum (of its first 120 bytes), and each 64 KiB
-// chunk's: of its records (from byte 512 to where its free space begins)
-// and of its header (bytes 0 to 120 and 128 to 512).
-void SealXmlLog(std::vector<std::uint8_t>* log) {
-  std::uint8_t* bytes = log->data();
-  if (log->size() >= 128) Store32(bytes + 124, Crc32(bytes, 120));
-  for (std::size_t at = 4096; at + 65536 <= log->size(); at += 65536) {
-    std::uint8_t* chunk = bytes + at;
-    if (std::memcmp(chunk, "ElfChnk", 8) != 0) continue;
-    std::uint32_t free_offset = 0;
-    std::memcpy(&free_offset, chunk + 48, 4);
-    if (free_offset >= 512 && free_offset <= 65536) Store32(chunk + 52, Crc32(chunk + 512, free_offset - 512));
-    Store32(chunk + 124, Crc32(chunk + 128, 512 - 128, Crc32(chunk, 120)));
-  }
 }
 
 void CheckRecords(const unsigned char* buffer, DWORD bytes_read) {
@@ -117,7 +89,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (g_log_path.size() > 5 && g_log_path.compare(g_log_path.size() - 5, 5, ".evtx") == 0) {
     std::vector<std::uint8_t> sealed(data, data + size);
-    SealXmlLog(&sealed);
+    SealEvtx(&sealed);
     WriteLog(sealed.data(), sealed.size());
   } else {
     WriteLog(data, size);

@@ -275,8 +275,6 @@ void WriteEvent(ChunkWriter* w, std::uint64_t number, const EvtxEvent& e) {
   w->Int(0x00, 1);  // the end of the event's BinXML
 }
 
-std::uint32_t Load32(const unsigned char* p) { return evtx::Load32(p); }
-
 }  // namespace
 
 std::vector<unsigned char> EvtxChunk(std::uint64_t first, const std::vector<EvtxEvent>& events) {
@@ -323,20 +321,6 @@ std::vector<unsigned char> EvtxFile(const std::vector<std::vector<unsigned char>
   for (const auto& chunk : chunks) file.insert(file.end(), chunk.begin(), chunk.end());
   SealEvtx(&file);
   return file;
-}
-
-void SealEvtx(std::vector<unsigned char>* file) {
-  unsigned char* bytes = file->data();
-  if (file->size() >= 128) Put(file, 124, evtx::Crc32(bytes, 120), 4);
-  for (std::size_t at = evtx::kFileHeaderSize; at + evtx::kChunkSize <= file->size(); at += evtx::kChunkSize) {
-    unsigned char* chunk = bytes + at;
-    if (std::memcmp(chunk, "ElfChnk", 8) != 0) continue;
-    const std::uint32_t free_space = Load32(chunk + 48);
-    if (free_space >= 512 && free_space <= evtx::kChunkSize) {
-      Put(file, at + 52, evtx::Crc32(chunk + 512, free_space - 512), 4);
-    }
-    Put(file, at + 124, evtx::Crc32(chunk + 128, 512 - 128, evtx::Crc32(chunk, 120)), 4);
-  }
 }
 
 std::uint64_t FiletimeOf(std::int64_t seconds) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "evtx_seal.h"  // SealEvtx
+
 // A value of a type the format knows, as its bytes.
 struct EvtxValue {
   std::uint8_t type;
@@ -43,9 +45,6 @@ std::vector<unsigned char> EvtxChunk(std::uint64_t first, const std::vector<Evtx
 // dirty).
 std::vector<unsigned char> EvtxFile(const std::vector<std::vector<unsigned char>>& chunks, std::uint64_t oldest,
                                     std::uint64_t current, std::uint16_t count, std::uint32_t flags = 0);
-
-// Makes the file header's checksum and each chunk's two anew.
-void SealEvtx(std::vector<unsigned char>* file);
 
 // A FILETIME for seconds since 1970.
 std::uint64_t FiletimeOf(std::int64_t seconds);
