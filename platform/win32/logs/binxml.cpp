@@ -58,11 +58,10 @@ enum class Target : std::uint8_t {
 
 bool IsName(const unsigned char* name, const char* ascii) {
   const std::uint16_t count = Load16(name + 6);
-  if (count != std::strlen(ascii)) return false;
   for (std::uint16_t i = 0; i < count; ++i) {
-    if (Load16(name + 8 + 2 * i) != static_cast<unsigned char>(ascii[i])) return false;
+    if (ascii[i] == '\0' || Load16(name + 8 + 2 * i) != static_cast<unsigned char>(ascii[i])) return false;
   }
-  return true;
+  return ascii[count] == '\0';
 }
 
 }  // namespace
@@ -568,14 +567,15 @@ std::uint32_t Decimal(const std::string& text) {
 }  // namespace
 
 // Each level of nesting keeps its values while the levels inside it are read.
-ChunkEvents::ChunkEvents() : found_(new Collected), values_(kMaxFragmentDepth + 1) {}
+ChunkEvents::ChunkEvents()
+    : last_plans_(kMaxFragmentDepth + 1), found_(new Collected), values_(kMaxFragmentDepth + 1) {}
 ChunkEvents::~ChunkEvents() = default;
 
 void ChunkEvents::StartChunk(const unsigned char* chunk, std::uint32_t size) {
   chunk_ = chunk;
   size_ = size;
   plans_.clear();
-  last_plan_ = nullptr;
+  for (LastPlan& last : last_plans_) last.plan = nullptr;
 }
 
 bool ChunkEvents::Read(std::uint32_t begin, std::uint32_t end, EventFields* event) {
@@ -626,23 +626,23 @@ bool ChunkEvents::Fragment(Cursor* in, int section, int depth, Collected* found)
   return true;
 }
 
-const TemplatePlan* ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t size, int section) {
+const TemplatePlan* ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t size, int section, int depth) {
   const std::uint64_t key = static_cast<std::uint64_t>(definition) << 8 | static_cast<unsigned>(section);
-  // Events of one kind tend to follow each other.
-  if (last_plan_ != nullptr && key == last_key_) return last_plan_;
+  LastPlan& last = last_plans_[static_cast<std::size_t>(depth)];
+  if (last.plan != nullptr && key == last.key) return last.plan;
+  last.key = key;
   auto found = plans_.find(key);
-  if (found != plans_.end()) {
-    last_key_ = key;
-    return last_plan_ = found->second.get();
-  }
+  if (found != plans_.end()) return last.plan = found->second.get();
   std::unique_ptr<TemplatePlan> plan(new TemplatePlan);
+  // Room for what a System log's templates hold, taken at once.
+  plan->parts.reserve(32);
+  plan->actions.reserve(32);
   Compiler compiler(chunk_, size_, true, plan.get());
   Cursor in(chunk_, definition + kTemplateHeaderSize, definition + kTemplateHeaderSize + size);
   // A template instance inside a template is refused with the other
   // tokens a template cannot hold: one that named itself would never end.
-  if (!compiler.Run(&in, section)) return nullptr;
-  last_key_ = key;
-  return last_plan_ = (plans_[key] = std::move(plan)).get();
+  if (!compiler.Run(&in, section)) return last.plan = nullptr;
+  return last.plan = (plans_[key] = std::move(plan)).get();
 }
 
 bool ChunkEvents::Instance(Cursor* in, int section, int depth, Collected* found) {
@@ -653,7 +653,7 @@ bool ChunkEvents::Instance(Cursor* in, int section, int depth, Collected* found)
   if (size > size_ - definition - kTemplateHeaderSize) return false;
   // The first event to use a template carries its definition here.
   if (definition == in->at() && !in->Skip(kTemplateHeaderSize + size)) return false;
-  const TemplatePlan* plan = PlanAt(definition, size, section);
+  const TemplatePlan* plan = PlanAt(definition, size, section, depth);
   if (plan == nullptr) return false;
 
   std::uint32_t count = 0;

@@ -48,13 +48,18 @@ class ChunkEvents {
   bool Fragment(Cursor* in, int section, int depth, Collected* found);
   bool Instance(Cursor* in, int section, int depth, Collected* found);
   bool Evaluate(const TemplatePlan& plan, const std::vector<Value>& values, int depth, Collected* found);
-  const TemplatePlan* PlanAt(std::uint32_t definition, std::uint32_t size, int section);
+  const TemplatePlan* PlanAt(std::uint32_t definition, std::uint32_t size, int section, int depth);
 
   const unsigned char* chunk_ = nullptr;
   std::uint32_t size_ = 0;
   std::unordered_map<std::uint64_t, std::unique_ptr<TemplatePlan>> plans_;
-  std::uint64_t last_key_ = 0;  // of the plan asked for last
-  const TemplatePlan* last_plan_ = nullptr;
+  // The plan asked for last at each level of nesting: events of one kind
+  // tend to follow each other, and an event's data has a template of its own.
+  struct LastPlan {
+    std::uint64_t key = 0;
+    const TemplatePlan* plan = nullptr;
+  };
+  std::vector<LastPlan> last_plans_;
   std::unique_ptr<Collected> found_;  // kept for the next event, with the room its texts took
   std::vector<std::vector<Value>> values_;  // one array per level of nesting, kept for the next event
 };

@@ -8,43 +8,52 @@
 
 namespace evtx {
 
-bool AppendAnsi(const unsigned char* units, std::size_t count, std::string* out) {
-  // Written in place: a unit is at most one byte, and most are ASCII.
-  const std::size_t start = out->size();
-  out->resize(start + count);
-  char* const first = &(*out)[start];
-  char* to = first;
+namespace {
+
+// Copies units from the first on while they come four at a time that are
+// all ASCII and none a NUL, the most of a log's text; returns how many.
+// Each unit is below 0x80, and then at least 1 when adding 0x7FFF carries
+// into its top bit.
+std::size_t CopyPlainAscii(const unsigned char* units, std::size_t count, char* to) {
   std::size_t i = 0;
-  // Four units at a time while they are ASCII and none is a NUL: each unit
-  // below 0x80, and each then at least 1 as adding 0x7FFF carries into its
-  // top bit.
   for (; count - i >= 4; i += 4) {
     const std::uint64_t four = Load64(units + 2 * i);
     if ((four & 0xFF80FF80FF80FF80u) != 0 ||
         ((four + 0x7FFF7FFF7FFF7FFFu) & 0x8000800080008000u) != 0x8000800080008000u) {
       break;
     }
-    to[0] = static_cast<char>(four);
-    to[1] = static_cast<char>(four >> 16);
-    to[2] = static_cast<char>(four >> 32);
-    to[3] = static_cast<char>(four >> 48);
-    to += 4;
+    to[i] = static_cast<char>(four);
+    to[i + 1] = static_cast<char>(four >> 16);
+    to[i + 2] = static_cast<char>(four >> 32);
+    to[i + 3] = static_cast<char>(four >> 48);
   }
+  return i;
+}
+
+}  // namespace
+
+bool AppendAnsi(const unsigned char* units, std::size_t count, std::string* out) {
+  // Written in place: a unit is at most one byte.
+  const std::size_t start = out->size();
+  out->resize(start + count);
+  char* const first = &(*out)[start];
+  char* to = first;
   bool nul = false;
-  for (; i < count; ++i) {
-    const unsigned char low = units[2 * i];
-    const unsigned char high = units[2 * i + 1];
-    if (high == 0 && low < 0x80) {
-      if (low == 0) {
-        nul = true;
-        break;
-      }
-      *to++ = static_cast<char>(low);
-      continue;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t plain = CopyPlainAscii(units + 2 * i, count - i, to);
+    to += plain;
+    i += plain;
+    if (i == count) break;
+    const auto unit = static_cast<char16_t>(units[2 * i] | units[2 * i + 1] << 8);
+    if (unit == 0) {
+      nul = true;
+      break;
     }
     // A surrogate pair is one character, and one '?' in the code page.
-    if (high >= 0xD8 && high <= 0xDB && i + 1 < count && units[2 * i + 3] >= 0xDC && units[2 * i + 3] <= 0xDF) ++i;
-    *to++ = static_cast<char>(Utf16UnitToAnsi(static_cast<char16_t>(low | high << 8)));
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count && units[2 * i + 3] >= 0xDC && units[2 * i + 3] <= 0xDF) {
+      ++i;
+    }
+    *to++ = static_cast<char>(unit < 0x80 ? unit : Utf16UnitToAnsi(unit));
   }
   out->resize(start + static_cast<std::size_t>(to - first));
   return nul;
@@ -56,6 +65,10 @@ void AppendAnsiUnits(const unsigned char* units, std::size_t count, bool keep_nu
   char* const first = &(*out)[start];
   char* to = first;
   for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t plain = CopyPlainAscii(units + 2 * i, count - i, to);
+    to += plain;
+    i += plain;
+    if (i == count) break;
     const auto unit = static_cast<char16_t>(units[2 * i] | units[2 * i + 1] << 8);
     if (unit == 0 && !keep_nuls) continue;
     *to++ = static_cast<char>(unit < 0x80 ? unit : Utf16UnitToAnsi(unit));
