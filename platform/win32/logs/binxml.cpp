@@ -200,7 +200,7 @@ class Compiler {
 
   void Literal(const unsigned char* units, std::uint32_t count, std::vector<Part>* parts) {
     const std::size_t start = plan_->texts.size();
-    AppendAnsiUnits(units, count, false, &plan_->texts);
+    AppendAnsi(units, count, &plan_->texts, Nul::kDropped);
     parts->push_back({Part::kLiteral, static_cast<std::uint32_t>(start),
                       static_cast<std::uint32_t>(plan_->texts.size() - start), false});
   }
@@ -520,7 +520,7 @@ bool AppendValue(const unsigned char* chunk, const Value& value, std::string* ou
       if ((value.type & kTypeArray) == 0) {
         AppendAnsi(bytes, value.size / 2, out);
       } else {
-        AppendAnsiUnits(bytes, value.size / 2, true, out);
+        AppendAnsi(bytes, value.size / 2, out, Nul::kKept);
       }
       return true;
     case kTypeAnsiString:

@@ -32,48 +32,33 @@ std::size_t CopyPlainAscii(const unsigned char* units, std::size_t count, char* 
 
 }  // namespace
 
-bool AppendAnsi(const unsigned char* units, std::size_t count, std::string* out) {
+bool AppendAnsi(const unsigned char* units, std::size_t count, std::string* out, Nul nul) {
   // Written in place: a unit is at most one byte.
   const std::size_t start = out->size();
   out->resize(start + count);
   char* const first = &(*out)[start];
   char* to = first;
-  bool nul = false;
+  bool ended = false;
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t plain = CopyPlainAscii(units + 2 * i, count - i, to);
     to += plain;
     i += plain;
     if (i == count) break;
     const auto unit = static_cast<char16_t>(units[2 * i] | units[2 * i + 1] << 8);
-    if (unit == 0) {
-      nul = true;
-      break;
+    if (unit == 0 && nul != Nul::kKept) {
+      ended = nul == Nul::kEnds;
+      if (ended) break;
+      continue;
     }
     // A surrogate pair is one character, and one '?' in the code page.
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count && units[2 * i + 3] >= 0xDC && units[2 * i + 3] <= 0xDF) {
+    if (nul == Nul::kEnds && unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count && units[2 * i + 3] >= 0xDC &&
+        units[2 * i + 3] <= 0xDF) {
       ++i;
     }
     *to++ = static_cast<char>(unit < 0x80 ? unit : Utf16UnitToAnsi(unit));
   }
   out->resize(start + static_cast<std::size_t>(to - first));
-  return nul;
-}
-
-void AppendAnsiUnits(const unsigned char* units, std::size_t count, bool keep_nuls, std::string* out) {
-  const std::size_t start = out->size();
-  out->resize(start + count);
-  char* const first = &(*out)[start];
-  char* to = first;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t plain = CopyPlainAscii(units + 2 * i, count - i, to);
-    to += plain;
-    i += plain;
-    if (i == count) break;
-    const auto unit = static_cast<char16_t>(units[2 * i] | units[2 * i + 1] << 8);
-    if (unit == 0 && !keep_nuls) continue;
-    *to++ = static_cast<char>(unit < 0x80 ? unit : Utf16UnitToAnsi(unit));
-  }
-  out->resize(start + static_cast<std::size_t>(to - first));
+  return ended;
 }
 
 std::uint32_t WriteAnsiRecord(const EventFields& event, std::vector<unsigned char>* out, std::size_t at) {

@@ -30,14 +30,17 @@ struct EventFields {
   std::uint32_t data_size = 0;
 };
 
-// Appends UTF-16 code units (little-endian bytes) in the ANSI code page,
-// a surrogate pair as one character; stops before a NUL. Returns whether
-// it met one.
-bool AppendAnsi(const unsigned char* units, std::size_t count, std::string* out);
+// What a NUL among UTF-16 code units is.
+enum class Nul {
+  kEnds,  // the end of the text
+  kDropped,  // nothing: each unit is a character of its own
+  kKept,  // a NUL byte, each unit a character of its own
+};
 
-// Appends UTF-16 code units each on its own, a surrogate as '?': a NUL as
-// a NUL byte when keep_nuls, else not at all.
-void AppendAnsiUnits(const unsigned char* units, std::size_t count, bool keep_nuls, std::string* out);
+// Appends UTF-16 code units (little-endian bytes) in the ANSI code page. A
+// surrogate pair is one character where a NUL ends the text, else each of
+// its units is one ('?'). Returns whether a NUL ended the text.
+bool AppendAnsi(const unsigned char* units, std::size_t count, std::string* out, Nul nul = Nul::kEnds);
 
 // Writes the event in the ANSI layout into *out from offset `at` on, making
 // out larger when it needs more room (its size is room, not content): the
