@@ -290,7 +290,8 @@ TEST_F(EvtxLogTest, ALogThatChangesWhileItIsReadFailsAsCorruptOrReadsOn) {
       {"cut after the fourth chunk", [&] { ASSERT_EQ(truncate(path.c_str(), header + 4 * chunk), 0); },
        ERROR_EVENTLOG_FILE_CORRUPT},
       {"cut to nothing", [&] { ASSERT_EQ(truncate(path.c_str(), 0), 0); }, ERROR_EVENTLOG_FILE_CORRUPT},
-      {"an older chunk changed", [&] { changed(header + 5 * chunk + 3000, 1); }, ERROR_EVENTLOG_FILE_CORRUPT},
+      // A time written a little off: only the records' checksum shows it.
+      {"an older chunk changed", [&] { changed(header + 5 * chunk + 512 + 16, 1); }, ERROR_EVENTLOG_FILE_CORRUPT},
       {"a chunk replaced by an older one", [&] {
          std::vector<unsigned char> moved = sample;
          std::copy_n(sample.begin() + static_cast<long>(header + 2 * chunk), chunk,
