@@ -81,6 +81,10 @@ struct Action {
   int section;  // of BinXML in a value (kNested)
   std::uint32_t first_part;
   std::uint32_t part_count;
+  // Learned once with the plan: the value's index when the one part is a
+  // value (else Part::kLiteral), and whether every part is an optional value.
+  std::uint32_t single = Part::kLiteral;
+  bool all_optional = false;
 };
 
 struct TemplatePlan {
@@ -259,8 +263,12 @@ class Compiler {
   }
 
   void Emit(Target target, int section, const std::vector<Part>& parts) {
-    plan_->actions.push_back({target, section, static_cast<std::uint32_t>(plan_->parts.size()),
-                              static_cast<std::uint32_t>(parts.size())});
+    Action action{target, section, static_cast<std::uint32_t>(plan_->parts.size()),
+                  static_cast<std::uint32_t>(parts.size())};
+    if (parts.size() == 1) action.single = parts[0].index;
+    action.all_optional = !parts.empty();
+    for (const Part& part : parts) action.all_optional &= part.optional;
+    plan_->actions.push_back(action);
     plan_->parts.insert(plan_->parts.end(), parts.begin(), parts.end());
   }
 
@@ -593,7 +601,8 @@ bool ChunkEvents::Read(std::uint32_t begin, std::uint32_t end, EventFields* even
   event->string_count = 0;
   Cursor in(chunk_, begin, end);
   if (!Fragment(&in, kOutside, 0, &found)) return false;
-  event->source = found.source_name.empty() ? found.provider : found.source_name;
+  // Taken over, not copied: the next event starts both anew.
+  event->source.swap(found.source_name.empty() ? found.provider : found.source_name);
   event->event_id = found.qualifiers << 16 | (found.event_id & 0xFFFF);
   event->event_type = EventTypeForLevel(static_cast<std::uint8_t>(found.level));
   event->category = static_cast<std::uint16_t>(found.task);
@@ -690,13 +699,11 @@ bool ChunkEvents::Evaluate(const TemplatePlan& plan, const std::vector<Value>& v
       continue;
     }
     const Part* parts = action.part_count == 0 ? nullptr : plan.parts.data() + action.first_part;
-    const Value* single =
-        action.part_count == 1 && parts[0].index != Part::kLiteral ? &value_of(parts[0]) : nullptr;
+    const Value* single = action.single == Part::kLiteral ? nullptr
+                          : action.single < values.size() ? &values[action.single] : &kAbsent;
     // An optional value that the event leaves out takes its element along.
-    bool left_out = action.part_count != 0;
-    for (std::uint32_t i = 0; i < action.part_count && left_out; ++i) {
-      left_out = parts[i].optional && value_of(parts[i]).type == kTypeNull;
-    }
+    bool left_out = action.all_optional;
+    for (std::uint32_t i = 0; i < action.part_count && left_out; ++i) left_out = value_of(parts[i]).type == kTypeNull;
     if (left_out) continue;
 
     // The binary forms, taken as they are.
@@ -792,7 +799,9 @@ bool ChunkEvents::Evaluate(const TemplatePlan& plan, const std::vector<Value>& v
         // at its first NUL.
         const bool array = single != nullptr && (single->type & kTypeArray) != 0;
         if (!array) {
-          const std::size_t nul = text->find('\0', start);
+          // One string value ended at its first NUL already.
+          const std::size_t nul = single != nullptr && single->type == kTypeString ? std::string::npos
+                                                                                    : text->find('\0', start);
           if (nul != std::string::npos) text->resize(nul);
           text->push_back('\0');
           ++event->string_count;

@@ -69,7 +69,10 @@ std::uint32_t WriteAnsiRecord(const EventFields& event, std::vector<unsigned cha
   const std::size_t length = evt::RoundUp4(static_cast<std::uint32_t>(data_at + event.data_size)) + 4;
   if (out->size() - at < length) out->resize(at + length);
   unsigned char* record = out->data() + at;
-  std::memset(record, 0, length);
+  // What is not written below is zero: the header's reserved fields, the
+  // names' NULs and the padding.
+  std::memset(record, 0, sid_at);
+  std::memset(record + data_at + event.data_size, 0, length - 4 - data_at - event.data_size);
   evt::Store32(record + evt::kRecordLength, static_cast<std::uint32_t>(length));
   evt::Store32(record + evt::kRecordReserved, evt::kSignature);
   evt::Store32(record + evt::kRecordNumber, event.number);
