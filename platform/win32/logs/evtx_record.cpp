@@ -33,31 +33,35 @@ std::size_t CopyPlainAscii(const unsigned char* units, std::size_t count, char* 
 }  // namespace
 
 bool AppendAnsi(const unsigned char* units, std::size_t count, std::string* out, Nul nul) {
-  // Written in place: a unit is at most one byte.
-  const std::size_t start = out->size();
-  out->resize(start + count);
-  char* const first = &(*out)[start];
-  char* to = first;
+  // Converted a piece at a time on the stack and appended at once: a unit
+  // is at most one byte, and most texts fit one piece.
+  char piece[256];
   bool ended = false;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t plain = CopyPlainAscii(units + 2 * i, count - i, to);
-    to += plain;
-    i += plain;
-    if (i == count) break;
-    const auto unit = static_cast<char16_t>(units[2 * i] | units[2 * i + 1] << 8);
-    if (unit == 0 && nul != Nul::kKept) {
-      ended = nul == Nul::kEnds;
-      if (ended) break;
-      continue;
-    }
-    // A surrogate pair is one character, and one '?' in the code page.
-    if (nul == Nul::kEnds && unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count && units[2 * i + 3] >= 0xDC &&
-        units[2 * i + 3] <= 0xDF) {
+  std::size_t i = 0;
+  while (i < count && !ended) {
+    const std::size_t stop = count - i < sizeof piece ? count : i + sizeof piece;
+    char* to = piece;
+    while (i < stop) {
+      const std::size_t plain = CopyPlainAscii(units + 2 * i, stop - i, to);
+      to += plain;
+      i += plain;
+      if (i == stop) break;
+      const auto unit = static_cast<char16_t>(units[2 * i] | units[2 * i + 1] << 8);
       ++i;
+      if (unit == 0 && nul != Nul::kKept) {
+        ended = nul == Nul::kEnds;
+        if (ended) break;
+        continue;
+      }
+      // A surrogate pair is one character, and one '?' in the code page.
+      if (nul == Nul::kEnds && unit >= 0xD800 && unit <= 0xDBFF && i < count && units[2 * i + 1] >= 0xDC &&
+          units[2 * i + 1] <= 0xDF) {
+        ++i;
+      }
+      *to++ = static_cast<char>(unit < 0x80 ? unit : Utf16UnitToAnsi(unit));
     }
-    *to++ = static_cast<char>(unit < 0x80 ? unit : Utf16UnitToAnsi(unit));
+    out->append(piece, static_cast<std::size_t>(to - piece));
   }
-  out->resize(start + static_cast<std::size_t>(to - first));
   return ended;
 }
 
