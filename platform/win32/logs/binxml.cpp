@@ -155,8 +155,13 @@ using Value = ChunkEvents::Value;
 // Reads a template's (or an event's own) BinXML once into a plan.
 class Compiler {
  public:
-  Compiler(const unsigned char* chunk, std::uint32_t chunk_size, bool dependency_ids, TemplatePlan* plan)
-      : chunk_(chunk), size_(chunk_size), dependency_ids_(dependency_ids), plan_(plan) {}
+  // `pending` holds the parts of the elements being read, each element's
+  // above its parent's; what a damaged template left there is dropped.
+  Compiler(const unsigned char* chunk, std::uint32_t chunk_size, bool dependency_ids, TemplatePlan* plan,
+           std::vector<Part>* pending)
+      : chunk_(chunk), size_(chunk_size), dependency_ids_(dependency_ids), plan_(plan), pending_(pending) {
+    pending_->clear();
+  }
 
   // The elements up to the end of the span or the end-of-file token.
   bool Run(Cursor* in, int section) {
@@ -262,14 +267,17 @@ class Compiler {
     }
   }
 
-  void Emit(Target target, int section, const std::vector<Part>& parts) {
+  // An action of the pending parts from `from` on.
+  void Emit(Target target, int section, std::size_t from) {
+    const Part* parts = pending_->data() + from;
+    const std::size_t count = pending_->size() - from;
     Action action{target, section, static_cast<std::uint32_t>(plan_->parts.size()),
-                  static_cast<std::uint32_t>(parts.size())};
-    if (parts.size() == 1) action.single = parts[0].index;
-    action.all_optional = !parts.empty();
-    for (const Part& part : parts) action.all_optional &= part.optional;
+                  static_cast<std::uint32_t>(count)};
+    if (count == 1) action.single = parts[0].index;
+    action.all_optional = count != 0;
+    for (std::size_t i = 0; i < count; ++i) action.all_optional &= parts[i].optional;
     plan_->actions.push_back(action);
-    plan_->parts.insert(plan_->parts.end(), parts.begin(), parts.end());
+    plan_->parts.insert(plan_->parts.end(), parts, parts + count);
   }
 
   // The field an attribute of an element of the System part fills.
@@ -324,7 +332,8 @@ class Compiler {
     const bool data = section == kEventData || section == kUserData;
     bool attribute_strings = false;
 
-    std::vector<Part> parts;
+    // This element's parts, above its parent's.
+    const std::size_t base = pending_->size();
     std::uint32_t nested = Part::kLiteral;
     if ((token & kMoreFlag) != 0) {
       std::uint32_t size = 0;
@@ -335,24 +344,24 @@ class Compiler {
       while (list.Byte(&next)) {
         const unsigned char* attribute = nullptr;
         if ((Kind(next)) != kAttribute || !Name(&list, &attribute)) return false;
-        parts.clear();
+        pending_->resize(base);
         while (list.Peek(&next) && (Kind(next)) != kAttribute) {
-          if (!Piece(&list, &parts, &nested) || nested != Part::kLiteral) return false;
+          if (!Piece(&list, pending_, &nested) || nested != Part::kLiteral) return false;
         }
         Target target = Target::kString;
-        if (section == kSystem && AttributeTarget(name, attribute, &target)) Emit(target, section, parts);
+        if (section == kSystem && AttributeTarget(name, attribute, &target)) Emit(target, section, base);
         // What an event's own values put in an attribute of its user data
         // is one of its strings.
         bool substituted = false;
-        for (const Part& part : parts) substituted |= part.index != Part::kLiteral;
+        for (std::size_t i = base; i < pending_->size(); ++i) substituted |= (*pending_)[i].index != Part::kLiteral;
         if (section == kUserData && substituted) {
-          Emit(Target::kString, section, parts);
+          Emit(Target::kString, section, base);
           attribute_strings = true;
         }
       }
     }
     if (!in->Byte(&token)) return false;
-    parts.clear();
+    pending_->resize(base);
     bool has_children = false;
     if (token == kCloseStart) {
       for (;;) {
@@ -368,7 +377,7 @@ class Compiler {
         } else if (kind == kPiTarget || kind == kPiData) {
           if (!SkipPi(in)) return false;
         } else {
-          if (!Piece(in, &parts, &nested)) return false;
+          if (!Piece(in, pending_, &nested)) return false;
           if (nested != Part::kLiteral) {
             has_children = true;
             // The value's index goes where the parts would.
@@ -382,11 +391,12 @@ class Compiler {
     }
 
     Target target = Target::kString;
-    if (section == kSystem && ContentTarget(name, &target)) Emit(target, section, parts);
-    if (data && !has_children && !(attribute_strings && parts.empty())) {
+    if (section == kSystem && ContentTarget(name, &target)) Emit(target, section, base);
+    if (data && !has_children && !(attribute_strings && pending_->size() == base)) {
       const bool binary = section == kEventData && IsName(name, "Binary");
-      Emit(binary ? Target::kBinary : Target::kString, section, parts);
+      Emit(binary ? Target::kBinary : Target::kString, section, base);
     }
+    pending_->resize(base);
     return true;
   }
 
@@ -394,6 +404,7 @@ class Compiler {
   std::uint32_t size_;
   bool dependency_ids_;
   TemplatePlan* plan_;
+  std::vector<Part>* pending_;
 };
 
 void AppendHex(const unsigned char* bytes, std::uint32_t count, std::string* out) {
@@ -624,10 +635,9 @@ bool ChunkEvents::Fragment(Cursor* in, int section, int depth, Collected* found)
       // An event without a template: its own elements, read as a template
       // with no values. Elements inside a value carry no dependency word.
       TemplatePlan plan;
-      Compiler compiler(chunk_, size_, depth == 0, &plan);
+      Compiler compiler(chunk_, size_, depth == 0, &plan, &pending_parts_);
       if (!compiler.Run(in, section)) return false;
-      values_[static_cast<std::size_t>(depth)].clear();
-      return Evaluate(plan, values_[static_cast<std::size_t>(depth)], depth, found);
+      return Evaluate(plan, nullptr, 0, depth, found);
     } else {
       return false;
     }
@@ -646,7 +656,7 @@ const TemplatePlan* ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t 
   // Room for what a System log's templates hold, taken at once.
   plan->parts.reserve(32);
   plan->actions.reserve(32);
-  Compiler compiler(chunk_, size_, true, plan.get());
+  Compiler compiler(chunk_, size_, true, plan.get(), &pending_parts_);
   Cursor in(chunk_, definition + kTemplateHeaderSize, definition + kTemplateHeaderSize + size);
   // A template instance inside a template is refused with the other
   // tokens a template cannot hold: one that named itself would never end.
@@ -667,40 +677,48 @@ bool ChunkEvents::Instance(Cursor* in, int section, int depth, Collected* found)
 
   std::uint32_t count = 0;
   if (!in->Dword(&count) || count > (in->end() - in->at()) / 4) return false;
-  std::vector<Value>& values = values_[static_cast<std::size_t>(depth)];
-  values.resize(count);
+  std::vector<Value>& kept = values_[static_cast<std::size_t>(depth)];
+  if (kept.size() < count) kept.resize(count);
+  // Held in locals: the texts written below are chars, which the compiler
+  // must assume could change the vector's own fields.
+  Value* values = kept.data();
   // Each value's size and type, four bytes each, checked to fit above.
   const unsigned char* descriptors = chunk_ + in->at();
   std::uint32_t at = in->at() + 4 * count;
   for (std::uint32_t i = 0; i < count; ++i) {
-    values[i] = {descriptors[4 * i + 2], Load16(descriptors + 4 * i), at};
-    at += values[i].size;
+    const std::uint16_t size = Load16(descriptors + 4 * i);
+    values[i] = {descriptors[4 * i + 2], size, at};
+    at += size;
   }
   if (at > in->end()) return false;
   in->Skip(at - in->at());
-  return Evaluate(*plan, values, depth, found);
+  return Evaluate(*plan, values, count, depth, found);
 }
 
-bool ChunkEvents::Evaluate(const TemplatePlan& plan, const std::vector<Value>& values, int depth,
+bool ChunkEvents::Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count, int depth,
                            Collected* found) {
   static const Value kAbsent = {kTypeNull, 0, 0};
   const auto value_of = [&](const Part& part) -> const Value& {
-    return part.index < values.size() ? values[part.index] : kAbsent;
+    return part.index < count ? values[part.index] : kAbsent;
   };
   EventFields* event = found->event;
-  for (const Action& action : plan.actions) {
+  // Held in locals for the reason the values are.
+  const Part* all_parts = plan.parts.data();
+  const Action* const actions_end = plan.actions.data() + plan.actions.size();
+  for (const Action* next = plan.actions.data(); next != actions_end; ++next) {
+    const Action& action = *next;
     if (action.target == Target::kNested) {
       // The value's index is where the parts would be.
-      const Value& value = action.first_part < values.size() ? values[action.first_part] : kAbsent;
+      const Value& value = action.first_part < count ? values[action.first_part] : kAbsent;
       if (value.type == kTypeNull) continue;
       if (value.type != kTypeBinXml) return false;
       Cursor nested(chunk_, value.at, value.at + value.size);
       if (!Fragment(&nested, action.section, depth + 1, found)) return false;
       continue;
     }
-    const Part* parts = action.part_count == 0 ? nullptr : plan.parts.data() + action.first_part;
+    const Part* parts = action.part_count == 0 ? nullptr : all_parts + action.first_part;
     const Value* single = action.single == Part::kLiteral ? nullptr
-                          : action.single < values.size() ? &values[action.single] : &kAbsent;
+                          : action.single < count ? &values[action.single] : &kAbsent;
     // An optional value that the event leaves out takes its element along.
     bool left_out = action.all_optional;
     for (std::uint32_t i = 0; i < action.part_count && left_out; ++i) left_out = value_of(parts[i]).type == kTypeNull;

@@ -16,6 +16,7 @@
 namespace evtx {
 
 struct TemplatePlan;
+struct Part;
 
 class ChunkEvents {
  public:
@@ -47,7 +48,7 @@ class ChunkEvents {
  private:
   bool Fragment(Cursor* in, int section, int depth, Collected* found);
   bool Instance(Cursor* in, int section, int depth, Collected* found);
-  bool Evaluate(const TemplatePlan& plan, const std::vector<Value>& values, int depth, Collected* found);
+  bool Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count, int depth, Collected* found);
   const TemplatePlan* PlanAt(std::uint32_t definition, std::uint32_t size, int section, int depth);
 
   const unsigned char* chunk_ = nullptr;
@@ -62,6 +63,7 @@ class ChunkEvents {
   std::vector<LastPlan> last_plans_;
   std::unique_ptr<Collected> found_;  // kept for the next event, with the room its texts took
   std::vector<std::vector<Value>> values_;  // one array per level of nesting, kept for the next event
+  std::vector<Part> pending_parts_;  // while a plan is made, kept for the next
 };
 
 }  // namespace evtx

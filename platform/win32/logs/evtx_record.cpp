@@ -10,22 +10,38 @@ namespace evtx {
 
 namespace {
 
+constexpr std::uint64_t kHighBits = 0xFF80FF80FF80FF80u;  // set in a unit of 0x80 or more
+constexpr std::uint64_t kAddOne = 0x7FFF7FFF7FFF7FFFu;
+constexpr std::uint64_t kTopBits = 0x8000800080008000u;
+
+// Four units below 0x80, one per 16 bits, as four bytes.
+std::uint32_t PackFour(std::uint64_t four) {
+  const std::uint64_t spread = four | four >> 8;  // each unit's byte next to the one after it
+  return static_cast<std::uint32_t>((spread & 0xFFFF) | (spread >> 16 & 0xFFFF0000));
+}
+
+// Stored as one word, the first byte lowest: the hosts built for are
+// little-endian.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the packed bytes are stored little-endian");
+
 // Copies units from the first on while they come four at a time that are
 // all ASCII and none a NUL, the most of a log's text; returns how many.
 // Each unit is below 0x80, and then at least 1 when adding 0x7FFF carries
-// into its top bit.
+// into its top bit. Eight are taken at once while there are eight.
 std::size_t CopyPlainAscii(const unsigned char* units, std::size_t count, char* to) {
   std::size_t i = 0;
+  for (; count - i >= 8; i += 8) {
+    const std::uint64_t low = Load64(units + 2 * i);
+    const std::uint64_t high = Load64(units + 2 * i + 8);
+    if (((low | high) & kHighBits) != 0 || ((low + kAddOne) & (high + kAddOne) & kTopBits) != kTopBits) break;
+    const std::uint64_t eight = PackFour(low) | static_cast<std::uint64_t>(PackFour(high)) << 32;
+    std::memcpy(to + i, &eight, 8);
+  }
   for (; count - i >= 4; i += 4) {
     const std::uint64_t four = Load64(units + 2 * i);
-    if ((four & 0xFF80FF80FF80FF80u) != 0 ||
-        ((four + 0x7FFF7FFF7FFF7FFFu) & 0x8000800080008000u) != 0x8000800080008000u) {
-      break;
-    }
-    to[i] = static_cast<char>(four);
-    to[i + 1] = static_cast<char>(four >> 16);
-    to[i + 2] = static_cast<char>(four >> 32);
-    to[i + 3] = static_cast<char>(four >> 48);
+    if ((four & kHighBits) != 0 || ((four + kAddOne) & kTopBits) != kTopBits) break;
+    const std::uint32_t packed = PackFour(four);
+    std::memcpy(to + i, &packed, 4);
   }
   return i;
 }
