@@ -87,6 +87,15 @@ struct Action {
   bool all_optional = false;
 };
 
+// A part while its element is read: literal text stays UTF-16 until the
+// part is found to fill a field, since most of a template's text fills none.
+struct PendingPart {
+  std::uint32_t index;  // as Part's
+  const unsigned char* units;  // of literal text
+  std::uint32_t count;
+  bool optional;
+};
+
 struct TemplatePlan {
   std::string texts;  // the literal text, already in the ANSI code page
   std::vector<Part> parts;
@@ -158,7 +167,7 @@ class Compiler {
   // `pending` holds the parts of the elements being read, each element's
   // above its parent's; what a damaged template left there is dropped.
   Compiler(const unsigned char* chunk, std::uint32_t chunk_size, bool dependency_ids, TemplatePlan* plan,
-           std::vector<Part>* pending)
+           std::vector<PendingPart>* pending)
       : chunk_(chunk), size_(chunk_size), dependency_ids_(dependency_ids), plan_(plan), pending_(pending) {
     pending_->clear();
   }
@@ -207,16 +216,13 @@ class Compiler {
     return in->Word(&count) && in->Skip(2u * count);
   }
 
-  void Literal(const unsigned char* units, std::uint32_t count, std::vector<Part>* parts) {
-    const std::size_t start = plan_->texts.size();
-    AppendAnsi(units, count, &plan_->texts, Nul::kDropped);
-    parts->push_back({Part::kLiteral, static_cast<std::uint32_t>(start),
-                      static_cast<std::uint32_t>(plan_->texts.size() - start), false});
+  void Literal(const unsigned char* units, std::uint32_t count, std::vector<PendingPart>* parts) {
+    parts->push_back({Part::kLiteral, units, count, false});
   }
 
   // One piece of content or of an attribute's value. *nested is set to the
   // value's index when the piece is BinXML of the event's.
-  bool Piece(Cursor* in, std::vector<Part>* parts, std::uint32_t* nested) {
+  bool Piece(Cursor* in, std::vector<PendingPart>* parts, std::uint32_t* nested) {
     std::uint8_t token = 0;
     std::uint8_t type = 0;
     std::uint16_t count = 0;
@@ -259,7 +265,7 @@ class Compiler {
         if (ItemType(type) == kTypeBinXml) {
           *nested = index;
         } else {
-          parts->push_back({index, 0, 0, (Kind(token)) == kOptionalSubstitution});
+          parts->push_back({index, nullptr, 0, (Kind(token)) == kOptionalSubstitution});
         }
         return true;
       }
@@ -269,15 +275,20 @@ class Compiler {
 
   // An action of the pending parts from `from` on.
   void Emit(Target target, int section, std::size_t from) {
-    const Part* parts = pending_->data() + from;
+    const PendingPart* parts = pending_->data() + from;
     const std::size_t count = pending_->size() - from;
     Action action{target, section, static_cast<std::uint32_t>(plan_->parts.size()),
                   static_cast<std::uint32_t>(count)};
     if (count == 1) action.single = parts[0].index;
     action.all_optional = count != 0;
-    for (std::size_t i = 0; i < count; ++i) action.all_optional &= parts[i].optional;
+    for (std::size_t i = 0; i < count; ++i) {
+      action.all_optional &= parts[i].optional;
+      const std::size_t start = plan_->texts.size();
+      if (parts[i].index == Part::kLiteral) AppendAnsi(parts[i].units, parts[i].count, &plan_->texts, Nul::kDropped);
+      plan_->parts.push_back({parts[i].index, static_cast<std::uint32_t>(start),
+                              static_cast<std::uint32_t>(plan_->texts.size() - start), parts[i].optional});
+    }
     plan_->actions.push_back(action);
-    plan_->parts.insert(plan_->parts.end(), parts, parts + count);
   }
 
   // The field an attribute of an element of the System part fills.
@@ -404,7 +415,7 @@ class Compiler {
   std::uint32_t size_;
   bool dependency_ids_;
   TemplatePlan* plan_;
-  std::vector<Part>* pending_;
+  std::vector<PendingPart>* pending_;
 };
 
 void AppendHex(const unsigned char* bytes, std::uint32_t count, std::string* out) {
@@ -421,6 +432,13 @@ std::int64_t Signed(std::uint64_t value, std::uint32_t size) {
 }
 
 std::uint64_t Unsigned(const unsigned char* bytes, std::uint32_t size) {
+  switch (size) {
+    case 1: return bytes[0];
+    case 2: return Load16(bytes);
+    case 4: return Load32(bytes);
+    case 8: return Load64(bytes);
+    default: break;
+  }
   std::uint64_t value = 0;
   for (std::uint32_t i = size; i-- > 0;) value = value << 8 | bytes[i];
   return value;
@@ -686,9 +704,9 @@ bool ChunkEvents::Instance(Cursor* in, int section, int depth, Collected* found)
   const unsigned char* descriptors = chunk_ + in->at();
   std::uint32_t at = in->at() + 4 * count;
   for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint16_t size = Load16(descriptors + 4 * i);
-    values[i] = {descriptors[4 * i + 2], size, at};
-    at += size;
+    const std::uint16_t value_size = Load16(descriptors + 4 * i);
+    values[i] = {descriptors[4 * i + 2], value_size, at};
+    at += value_size;
   }
   if (at > in->end()) return false;
   in->Skip(at - in->at());
@@ -721,7 +739,11 @@ bool ChunkEvents::Evaluate(const TemplatePlan& plan, const Value* values, std::u
                           : action.single < count ? &values[action.single] : &kAbsent;
     // An optional value that the event leaves out takes its element along.
     bool left_out = action.all_optional;
-    for (std::uint32_t i = 0; i < action.part_count && left_out; ++i) left_out = value_of(parts[i]).type == kTypeNull;
+    if (left_out && single != nullptr) {
+      left_out = single->type == kTypeNull;
+    } else {
+      for (std::uint32_t i = 0; i < action.part_count && left_out; ++i) left_out = value_of(parts[i]).type == kTypeNull;
+    }
     if (left_out) continue;
 
     // The binary forms, taken as they are.

@@ -16,7 +16,7 @@
 namespace evtx {
 
 struct TemplatePlan;
-struct Part;
+struct PendingPart;
 
 class ChunkEvents {
  public:
@@ -63,7 +63,7 @@ class ChunkEvents {
   std::vector<LastPlan> last_plans_;
   std::unique_ptr<Collected> found_;  // kept for the next event, with the room its texts took
   std::vector<std::vector<Value>> values_;  // one array per level of nesting, kept for the next event
-  std::vector<Part> pending_parts_;  // while a plan is made, kept for the next
+  std::vector<PendingPart> pending_parts_;  // while a plan is made, kept for the next
 };
 
 }  // namespace evtx
