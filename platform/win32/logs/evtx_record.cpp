@@ -24,10 +24,10 @@ std::uint32_t PackFour(std::uint64_t four) {
 // little-endian.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the packed bytes are stored little-endian");
 
-// Copies units from the first on while they come four at a time that are
-// all ASCII and none a NUL, the most of a log's text; returns how many.
-// Each unit is below 0x80, and then at least 1 when adding 0x7FFF carries
-// into its top bit. Eight are taken at once while there are eight.
+// Copies units from the first on while they are all ASCII and none a NUL,
+// the most of a log's text; returns how many. Taken eight and four at a
+// time: each unit is below 0x80, and then at least 1 when adding 0x7FFF
+// carries into its top bit.
 std::size_t CopyPlainAscii(const unsigned char* units, std::size_t count, char* to) {
   std::size_t i = 0;
   for (; count - i >= 8; i += 8) {
@@ -43,6 +43,10 @@ std::size_t CopyPlainAscii(const unsigned char* units, std::size_t count, char* 
     const std::uint32_t packed = PackFour(four);
     std::memcpy(to + i, &packed, 4);
   }
+  // The last few one at a time, still without the general case's tests.
+  for (; i < count && units[2 * i + 1] == 0 && units[2 * i] != 0 && units[2 * i] < 0x80; ++i) {
+    to[i] = static_cast<char>(units[2 * i]);
+  }
   return i;
 }
 
@@ -52,8 +56,18 @@ bool AppendAnsi(const unsigned char* units, std::size_t count, std::string* out,
   // Converted a piece at a time on the stack and appended at once: a unit
   // is at most one byte, and most texts fit one piece.
   char piece[256];
-  bool ended = false;
   std::size_t i = 0;
+  // The most common text: one piece of plain ASCII up to its end or its NUL.
+  if (count <= sizeof piece) {
+    i = CopyPlainAscii(units, count, piece);
+    const bool ends_here = i < count && nul == Nul::kEnds && units[2 * i] == 0 && units[2 * i + 1] == 0;
+    if (i == count || ends_here) {
+      out->append(piece, i);
+      return ends_here;
+    }
+    out->append(piece, i);
+  }
+  bool ended = false;
   while (i < count && !ended) {
     const std::size_t stop = count - i < sizeof piece ? count : i + sizeof piece;
     char* to = piece;
