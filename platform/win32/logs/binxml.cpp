@@ -47,6 +47,8 @@ std::uint8_t ItemType(std::uint8_t type) { return static_cast<std::uint8_t>(type
 constexpr int kMaxElementDepth = 32;  // an event's elements nest four deep
 constexpr int kMaxFragmentDepth = 4;  // BinXML inside a value inside BinXML...
 constexpr std::uint32_t kTemplateHeaderSize = 24;  // next offset, GUID, data size
+constexpr std::size_t kSparePlans = 64;  // kept from one chunk for the next
+constexpr std::size_t kSpareRoom = 4096;  // bytes of each of a kept plan's parts
 
 // Where an element lies: the parts of the event that fields come from.
 enum Section : int { kOutside, kSystem, kEventData, kUserData };
@@ -611,6 +613,15 @@ ChunkEvents::~ChunkEvents() = default;
 void ChunkEvents::StartChunk(const unsigned char* chunk, std::uint32_t size) {
   chunk_ = chunk;
   size_ = size;
+  // The plans' room is kept for the next chunk's, which are mostly alike;
+  // not more than a System log's chunk uses, nor a plan grown large.
+  for (auto& entry : plans_) {
+    const TemplatePlan& plan = *entry.second;
+    if (spare_plans_.size() < kSparePlans && plan.texts.capacity() <= kSpareRoom &&
+        plan.parts.capacity() <= kSpareRoom / sizeof(Part) && plan.actions.capacity() <= kSpareRoom / sizeof(Action)) {
+      spare_plans_.push_back(std::move(entry.second));
+    }
+  }
   plans_.clear();
   for (LastPlan& last : last_plans_) last.plan = nullptr;
 }
@@ -670,15 +681,26 @@ const TemplatePlan* ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t 
   last.key = key;
   auto found = plans_.find(key);
   if (found != plans_.end()) return last.plan = found->second.get();
-  std::unique_ptr<TemplatePlan> plan(new TemplatePlan);
-  // Room for what a System log's templates hold, taken at once.
-  plan->parts.reserve(32);
-  plan->actions.reserve(32);
+  std::unique_ptr<TemplatePlan> plan;
+  if (spare_plans_.empty()) {
+    plan.reset(new TemplatePlan);
+    // Room for what a System log's templates hold, taken at once.
+    plan->parts.reserve(32);
+    plan->actions.reserve(32);
+  } else {
+    plan = std::move(spare_plans_.back());
+    spare_plans_.pop_back();
+    plan->texts.clear();
+    plan->parts.clear();
+    plan->actions.clear();
+  }
   Compiler compiler(chunk_, size_, true, plan.get(), &pending_parts_);
   Cursor in(chunk_, definition + kTemplateHeaderSize, definition + kTemplateHeaderSize + size);
   // A template instance inside a template is refused with the other
   // tokens a template cannot hold: one that named itself would never end.
-  if (!compiler.Run(&in, section)) return last.plan = nullptr;
+  if (!compiler.Run(&in, section)) {
+    return last.plan = nullptr;
+  }
   return last.plan = (plans_[key] = std::move(plan)).get();
 }
 

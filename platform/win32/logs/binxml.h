@@ -54,6 +54,7 @@ class ChunkEvents {
   const unsigned char* chunk_ = nullptr;
   std::uint32_t size_ = 0;
   std::unordered_map<std::uint64_t, std::unique_ptr<TemplatePlan>> plans_;
+  std::vector<std::unique_ptr<TemplatePlan>> spare_plans_;  // those of chunks before, emptied when taken
   // The plan asked for last at each level of nesting: events of one kind
   // tend to follow each other, and an event's data has a template of its own.
   struct LastPlan {
