@@ -824,15 +824,16 @@ bool ChunkEvents::Evaluate(const TemplatePlan& plan, const Value* values, std::u
         break;
       default: break;
     }
-    const std::size_t start = action.target == Target::kString ? text->size() : 0;
-    text->resize(start);
+    // The strings go on one after another; any other field starts anew.
+    if (action.target != Target::kString) text->clear();
+    const std::size_t start = text->size();
     for (std::uint32_t i = 0; i < action.part_count; ++i) {
       const Part& part = parts[i];
       if (part.index != Part::kLiteral) {
         if (!AppendValue(chunk_, value_of(part), text)) return false;
         continue;
       }
-      text->append(plan.texts, part.text_at, part.text_length);
+      text->append(plan.texts.data() + part.text_at, part.text_length);
     }
 
     switch (action.target) {
