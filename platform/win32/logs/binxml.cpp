@@ -145,7 +145,6 @@ class ChunkEvents::Cursor {
 // What an event's fields are found to be, before they become a record's.
 struct ChunkEvents::Collected {
   std::string provider;  // ANSI
-  std::string source_name;
   std::uint32_t event_id = 0;
   std::uint32_t qualifiers = 0;
   std::uint32_t level = 0;
@@ -629,7 +628,6 @@ void ChunkEvents::StartChunk(const unsigned char* chunk, std::uint32_t size) {
 bool ChunkEvents::Read(std::uint32_t begin, std::uint32_t end, EventFields* event) {
   Collected& found = *found_;
   found.provider.clear();
-  found.source_name.clear();
   found.event_id = found.qualifiers = found.level = found.task = 0;
   found.has_time = false;
   found.event = event;
@@ -641,8 +639,9 @@ bool ChunkEvents::Read(std::uint32_t begin, std::uint32_t end, EventFields* even
   event->string_count = 0;
   Cursor in(chunk_, begin, end);
   if (!Fragment(&in, kOutside, 0, &found)) return false;
-  // Taken over, not copied: the next event starts both anew.
-  event->source.swap(found.source_name.empty() ? found.provider : found.source_name);
+  // The source's own name went straight to the record; without one the
+  // provider's is taken over, not copied: the next event starts both anew.
+  if (event->source.empty()) event->source.swap(found.provider);
   event->event_id = found.qualifiers << 16 | (found.event_id & 0xFFFF);
   event->event_type = EventTypeForLevel(static_cast<std::uint8_t>(found.level));
   event->category = static_cast<std::uint16_t>(found.task);
@@ -815,7 +814,7 @@ bool ChunkEvents::Evaluate(const TemplatePlan& plan, const Value* values, std::u
     std::string* text = &found->text;
     switch (action.target) {
       case Target::kProviderName: text = &found->provider; break;
-      case Target::kSourceName: text = &found->source_name; break;
+      case Target::kSourceName: text = &event->source; break;
       case Target::kComputer: text = &event->computer; break;
       case Target::kString:
         // A record carries at most 0xFFFF strings; the rest are dropped.
