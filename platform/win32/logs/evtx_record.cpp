@@ -103,10 +103,6 @@ std::uint32_t WriteAnsiRecord(const EventFields& event, std::vector<unsigned cha
   const std::size_t length = evt::RoundUp4(static_cast<std::uint32_t>(data_at + event.data_size)) + 4;
   if (out->size() - at < length) out->resize(at + length);
   unsigned char* record = out->data() + at;
-  // What is not written below is zero: the header's reserved fields, the
-  // names' NULs and the padding.
-  std::memset(record, 0, sid_at);
-  std::memset(record + data_at + event.data_size, 0, length - 4 - data_at - event.data_size);
   evt::Store32(record + evt::kRecordLength, static_cast<std::uint32_t>(length));
   evt::Store32(record + evt::kRecordReserved, evt::kSignature);
   evt::Store32(record + evt::kRecordNumber, event.number);
@@ -116,16 +112,24 @@ std::uint32_t WriteAnsiRecord(const EventFields& event, std::vector<unsigned cha
   evt::Store16(record + evt::kRecordEventType, event.event_type);
   evt::Store16(record + evt::kRecordNumStrings, event.string_count);
   evt::Store16(record + evt::kRecordCategory, event.category);
+  evt::Store16(record + evt::kRecordCategory + 2, 0);  // reserved flags
+  evt::Store32(record + evt::kRecordCategory + 4, 0);  // closing record number
   evt::Store32(record + evt::kRecordStringOffset, static_cast<std::uint32_t>(strings_at));
   evt::Store32(record + evt::kRecordSidLength, event.sid_size);
   evt::Store32(record + evt::kRecordSidOffset, static_cast<std::uint32_t>(sid_at));
   evt::Store32(record + evt::kRecordDataLength, event.data_size);
   evt::Store32(record + evt::kRecordDataOffset, static_cast<std::uint32_t>(data_at));
   std::memcpy(record + evt::kRecordHeaderSize, event.source.data(), event.source.size());
+  record[evt::kRecordHeaderSize + event.source.size()] = 0;
   std::memcpy(record + evt::kRecordHeaderSize + event.source.size() + 1, event.computer.data(), event.computer.size());
+  // The computer's NUL and the padding up to the identifier, at most four
+  // bytes; what lies past them is written next.
+  evt::Store32(record + names - 1, 0);
   if (event.sid_size != 0) std::memcpy(record + sid_at, event.sid, event.sid_size);
   if (!event.strings.empty()) std::memcpy(record + strings_at, event.strings.data(), event.strings.size());
   if (event.data_size != 0) std::memcpy(record + data_at, event.data, event.data_size);
+  // The padding up to the length at the end, at most three bytes.
+  evt::Store32(record + data_at + event.data_size, 0);
   evt::Store32(record + length - 4, static_cast<std::uint32_t>(length));
   return static_cast<std::uint32_t>(length);
 }
