@@ -99,6 +99,7 @@ struct PendingPart {
 };
 
 struct TemplatePlan {
+  bool of_chunk = false;  // kept while the chunk is: not an event's own elements
   std::string texts;  // the literal text, already in the ANSI code page
   std::vector<Part> parts;
   std::vector<Action> actions;
@@ -145,6 +146,10 @@ class ChunkEvents::Cursor {
 // What an event's fields are found to be, before they become a record's.
 struct ChunkEvents::Collected {
   std::string provider;  // ANSI
+  // The provider's name when it is literal text of a plan of the chunk's,
+  // copied only when the event names no source of its own: most do.
+  const char* provider_literal = nullptr;
+  std::size_t provider_literal_size = 0;
   std::uint32_t event_id = 0;
   std::uint32_t qualifiers = 0;
   std::uint32_t level = 0;
@@ -628,6 +633,7 @@ void ChunkEvents::StartChunk(const unsigned char* chunk, std::uint32_t size) {
 bool ChunkEvents::Read(std::uint32_t begin, std::uint32_t end, EventFields* event) {
   Collected& found = *found_;
   found.provider.clear();
+  found.provider_literal = nullptr;
   found.event_id = found.qualifiers = found.level = found.task = 0;
   found.has_time = false;
   found.event = event;
@@ -641,7 +647,13 @@ bool ChunkEvents::Read(std::uint32_t begin, std::uint32_t end, EventFields* even
   if (!Fragment(&in, kOutside, 0, &found)) return false;
   // The source's own name went straight to the record; without one the
   // provider's is taken over, not copied: the next event starts both anew.
-  if (event->source.empty()) event->source.swap(found.provider);
+  if (event->source.empty()) {
+    if (found.provider_literal != nullptr) {
+      event->source.assign(found.provider_literal, found.provider_literal_size);
+    } else {
+      event->source.swap(found.provider);
+    }
+  }
   event->event_id = found.qualifiers << 16 | (found.event_id & 0xFFFF);
   event->event_type = EventTypeForLevel(static_cast<std::uint8_t>(found.level));
   event->category = static_cast<std::uint16_t>(found.task);
@@ -697,9 +709,8 @@ const TemplatePlan* ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t 
   Cursor in(chunk_, definition + kTemplateHeaderSize, definition + kTemplateHeaderSize + size);
   // A template instance inside a template is refused with the other
   // tokens a template cannot hold: one that named itself would never end.
-  if (!compiler.Run(&in, section)) {
-    return last.plan = nullptr;
-  }
+  if (!compiler.Run(&in, section)) return last.plan = nullptr;
+  plan->of_chunk = true;
   return last.plan = (plans_[key] = std::move(plan)).get();
 }
 
@@ -811,6 +822,12 @@ bool ChunkEvents::Evaluate(const TemplatePlan& plan, const Value* values, std::u
       }
     }
 
+    if (action.target == Target::kProviderName) {
+      const bool literal = plan.of_chunk && action.part_count == 1 && parts[0].index == Part::kLiteral;
+      found->provider_literal = literal ? plan.texts.data() + parts[0].text_at : nullptr;
+      found->provider_literal_size = literal ? parts[0].text_length : 0;
+      if (literal) continue;
+    }
     std::string* text = &found->text;
     switch (action.target) {
       case Target::kProviderName: text = &found->provider; break;
