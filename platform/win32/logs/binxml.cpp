@@ -806,6 +806,20 @@ bool ChunkEvents::Evaluate(const TemplatePlan& plan, const Value* values, std::u
           event->data = bytes;
           event->data_size = single->size;
           continue;
+        // One string value, the most of an event's texts: what the general
+        // path below does for it, without its tests.
+        case Target::kString:
+          if (single->type != kTypeString) break;
+          if (event->string_count == 0xFFFF) continue;
+          AppendAnsi(bytes, single->size / 2, &event->strings);
+          event->strings.push_back('\0');
+          ++event->string_count;
+          continue;
+        case Target::kComputer:
+          if (single->type != kTypeString) break;
+          event->computer.clear();
+          AppendAnsi(bytes, single->size / 2, &event->computer);
+          continue;
         case Target::kEventId:
         case Target::kQualifiers:
         case Target::kLevel:
