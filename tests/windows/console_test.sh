@@ -31,6 +31,7 @@ check() {
   local what="uptime $* (${settings[*]})"
   if [ "$code" != "$status" ]; then
     echo "FAIL: $what: status $code, not $status" >&2
+    wine_server_lost || true
     failures=$((failures + 1))
   fi
   if ! cmp -s "$work/out" "$work/want"; then

@@ -79,7 +79,32 @@ make_prefix() {
   mkdir -p "$WINEPREFIX"
   wine_for "$arch" "$work" || return 1
   wineserver -p
+  WINE_SERVER_PID=$(wine_server_pid)
+  export WINE_SERVER_PID
   wineboot -i >"$work/wine.log" 2>&1 && wine cmd.exe /c exit 0 >>"$work/wine.log" 2>&1
+}
+
+# wine_server_pid: the process id of the Wine server of $WINEPREFIX (the
+# server keeps the prefix in its environment); nothing when none runs.
+wine_server_pid() {
+  local pid
+  for pid in $(pgrep -x 'wineserver(32|64)?' || true); do
+    if grep -qzxF "WINEPREFIX=$WINEPREFIX" 2>/dev/null <"/proc/$pid/environ"; then
+      echo "$pid"
+    fi
+  done
+}
+
+# wine_server_lost: true, saying so on standard error, when the server
+# that make_prefix started no longer serves the prefix. A program under
+# Wine whose server goes away ends silently, with status 1 or 0 or a
+# signal's, so a failed check says whether that happened under it.
+wine_server_lost() {
+  local now
+  now=$(wine_server_pid | tr '\n' ' ')
+  now=${now% }
+  [ -n "${WINE_SERVER_PID:-}" ] && [ "$now" != "$WINE_SERVER_PID" ] || return 1
+  echo "  Wine's server of the prefix (pid $WINE_SERVER_PID) has gone; now running: ${now:-none}" >&2
 }
 
 # last_words WORK: Wine's last line of output in WORK/wine.log, the reason

@@ -69,7 +69,10 @@ check() {
   local code=0
   (cd "$program" && env -u LANGUAGE "${settings[@]}" wine uptime.exe "$@") >"$work/out" 2>"$work/err" || code=$?
   local what="uptime $* (${settings[*]})"
-  [ "$code" = "$status" ] || problem "$what: status $code, not $status"
+  if [ "$code" != "$status" ]; then
+    problem "$what: status $code, not $status"
+    wine_server_lost || true
+  fi
   [ ! -s "$work/err" ] || problem "$what: wrote to standard error: $(cat "$work/err")"
   local matched=no seconds wanted tick
   for tick in 0 1; do
