@@ -25,13 +25,12 @@ check() {
   local settings=()
   while [ "$1" != -- ]; do settings+=("$1"); shift; done
   shift
-  local code=0
+  local code=0 failed_before=$failures
   env -u LANGUAGE "${settings[@]}" wine "$uptime" "$@" >"$work/out" 2>"$work/err" || code=$?
   write_want "$want" "$work/want"
   local what="uptime $* (${settings[*]})"
   if [ "$code" != "$status" ]; then
     echo "FAIL: $what: status $code, not $status" >&2
-    wine_server_lost || true
     failures=$((failures + 1))
   fi
   if ! cmp -s "$work/out" "$work/want"; then
@@ -45,6 +44,7 @@ check() {
     echo "FAIL: $what: wrote to standard error: $(cat "$work/err")" >&2
     failures=$((failures + 1))
   fi
+  [ "$failures" = "$failed_before" ] || wine_server_lost || true
 }
 
 # as_want FILE: the text of FILE as check's WANT.

@@ -96,15 +96,15 @@ wine_server_pid() {
 }
 
 # wine_server_lost: true, saying so on standard error, when the server
-# that make_prefix started no longer serves the prefix. A program under
-# Wine whose server goes away ends silently, with status 1 or 0 or a
-# signal's, so a failed check says whether that happened under it.
+# that make_prefix started is no longer the prefix's only one. A program
+# under Wine whose server goes away ends silently, with status 1 or 0 or a
+# signal's, or hangs, so a failed check says whether that happened.
 wine_server_lost() {
   local now
   now=$(wine_server_pid | tr '\n' ' ')
   now=${now% }
   [ -n "${WINE_SERVER_PID:-}" ] && [ "$now" != "$WINE_SERVER_PID" ] || return 1
-  echo "  Wine's server of the prefix (pid $WINE_SERVER_PID) has gone; now running: ${now:-none}" >&2
+  echo "  Wine's server of the prefix, pid $WINE_SERVER_PID, has gone (now running: ${now:-none})" >&2
 }
 
 # last_words WORK: Wine's last line of output in WORK/wine.log, the reason

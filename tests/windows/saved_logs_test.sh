@@ -66,13 +66,10 @@ check() {
   local settings=()
   while [ "$1" != -- ]; do settings+=("$1"); shift; done
   shift
-  local code=0
+  local code=0 failed_before=$failures
   (cd "$program" && env -u LANGUAGE "${settings[@]}" wine uptime.exe "$@") >"$work/out" 2>"$work/err" || code=$?
   local what="uptime $* (${settings[*]})"
-  if [ "$code" != "$status" ]; then
-    problem "$what: status $code, not $status"
-    wine_server_lost || true
-  fi
+  [ "$code" = "$status" ] || problem "$what: status $code, not $status"
   [ ! -s "$work/err" ] || problem "$what: wrote to standard error: $(cat "$work/err")"
   local matched=no seconds wanted tick
   for tick in 0 1; do
@@ -94,6 +91,7 @@ check() {
     write_want "${want//@S@/}" "$work/want"
     show "$work/want" >&2
   fi
+  [ "$failures" = "$failed_before" ] || wine_server_lost || true
 }
 
 # The up times printed for the boot record at $boot and at $earlier.
