@@ -26,7 +26,7 @@ check() {
   while [ "$1" != -- ]; do settings+=("$1"); shift; done
   shift
   local code=0 failed_before=$failures
-  env -u LANGUAGE "${settings[@]}" wine "$uptime" "$@" >"$work/out" 2>"$work/err" || code=$?
+  run_under_wine "$work/out" "$work/err" env -u LANGUAGE "${settings[@]}" wine "$uptime" "$@" || code=$?
   write_want "$want" "$work/want"
   local what="uptime $* (${settings[*]})"
   if [ "$code" != "$status" ]; then

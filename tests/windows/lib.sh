@@ -88,7 +88,7 @@ make_prefix() {
 # server keeps the prefix in its environment); nothing when none runs.
 wine_server_pid() {
   local pid
-  for pid in $(pgrep -x 'wineserver(32|64)?' || true); do
+  for pid in $(pgrep '^wineserver' || true); do
     if grep -qzxF "WINEPREFIX=$WINEPREFIX" 2>/dev/null <"/proc/$pid/environ"; then
       echo "$pid"
     fi
@@ -105,6 +105,25 @@ wine_server_lost() {
   now=${now% }
   [ -n "${WINE_SERVER_PID:-}" ] && [ "$now" != "$WINE_SERVER_PID" ] || return 1
   echo "  Wine's server of the prefix, pid $WINE_SERVER_PID, has gone (now running: ${now:-none})" >&2
+}
+
+# run_under_wine OUT ERR COMMAND...: runs COMMAND (a Wine program, with
+# the settings before it) with its standard output in OUT and its standard
+# error in ERR, and returns its status. Our programs end with 0 or 255 and
+# say why; an end with another status and no word at all is Wine failing to
+# run the program (a lost server ends it so), which is said on standard
+# error, and the program is run once more, whose result counts.
+run_under_wine() {
+  local out=$1 err=$2 code=0
+  shift 2
+  "$@" >"$out" 2>"$err" || code=$?
+  if [ "$code" != 0 ] && [ "$code" != 255 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
+    echo "note: Wine ended $* with status $code and no output, which the program never gives; running it once more" >&2
+    wine_server_lost || true
+    code=0
+    "$@" >"$out" 2>"$err" || code=$?
+  fi
+  return "$code"
 }
 
 # last_words WORK: Wine's last line of output in WORK/wine.log, the reason

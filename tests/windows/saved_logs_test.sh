@@ -67,7 +67,8 @@ check() {
   while [ "$1" != -- ]; do settings+=("$1"); shift; done
   shift
   local code=0 failed_before=$failures
-  (cd "$program" && env -u LANGUAGE "${settings[@]}" wine uptime.exe "$@") >"$work/out" 2>"$work/err" || code=$?
+  (cd "$program" && run_under_wine "$work/out" "$work/err" env -u LANGUAGE "${settings[@]}" wine uptime.exe "$@") ||
+    code=$?
   local what="uptime $* (${settings[*]})"
   [ "$code" = "$status" ] || problem "$what: status $code, not $status"
   [ ! -s "$work/err" ] || problem "$what: wrote to standard error: $(cat "$work/err")"
