@@ -1,5 +1,6 @@
 #include "binxml.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -68,6 +69,56 @@ bool IsName(const unsigned char* name, const char* ascii) {
 
 }  // namespace
 
+// The names that fields are found by; every other name is kOther.
+enum class Known : std::uint8_t {
+  kOther, kSystem, kEventData, kUserData, kBinary, kProvider, kName, kEventSourceName, kEventId, kQualifiers,
+  kTimeCreated, kSystemTime, kSecurity, kUserId, kLevel, kTask, kComputer, kLt, kGt, kAmp, kQuot, kApos,
+};
+
+// What the names at offsets of the chunk are, learned at the first
+// reference to each: a chunk's templates name the same few dozen names
+// over and over, each by the offset of its one copy.
+struct KnownNames {
+  static constexpr std::size_t kSlots = 256;
+  std::uint32_t offsets[kSlots] = {};  // 0 for none: no name lies in the chunk's header
+  Known known[kSlots] = {};
+
+  void Clear() { std::fill(offsets, offsets + kSlots, 0u); }
+
+  // `at` is a name's offset in the chunk, checked to hold the whole name.
+  Known At(const unsigned char* chunk, std::uint32_t at) {
+    const std::size_t slot = static_cast<std::uint32_t>(at * 2654435761u) >> 24;
+    if (offsets[slot] != at) {
+      offsets[slot] = at;
+      known[slot] = Classify(chunk + at);
+    }
+    return known[slot];
+  }
+
+  static Known Classify(const unsigned char* name) {
+    static const struct {
+      const char* ascii;
+      Known known;
+    } kNames[] = {
+        {"System", Known::kSystem},         {"EventData", Known::kEventData},
+        {"UserData", Known::kUserData},     {"Binary", Known::kBinary},
+        {"Provider", Known::kProvider},     {"Name", Known::kName},
+        {"EventSourceName", Known::kEventSourceName}, {"EventID", Known::kEventId},
+        {"Qualifiers", Known::kQualifiers}, {"TimeCreated", Known::kTimeCreated},
+        {"SystemTime", Known::kSystemTime}, {"Security", Known::kSecurity},
+        {"UserID", Known::kUserId},         {"Level", Known::kLevel},
+        {"Task", Known::kTask},             {"Computer", Known::kComputer},
+        {"lt", Known::kLt},                 {"gt", Known::kGt},
+        {"amp", Known::kAmp},               {"quot", Known::kQuot},
+        {"apos", Known::kApos},
+    };
+    for (const auto& n : kNames) {
+      if (IsName(name, n.ascii)) return n.known;
+    }
+    return Known::kOther;
+  }
+};
+
 // One piece of a field's text: literal text of the template, or one of the
 // event's values.
 struct Part {
@@ -78,15 +129,20 @@ struct Part {
   bool optional;
 };
 
+// How an action's parts make its field, learned once with the plan: most
+// fields are one value, or literal text of the template.
+enum class Parts : std::uint8_t { kNested, kValue, kLiteral, kMany };
+
 struct Action {
   Target target;
   int section;  // of BinXML in a value (kNested)
   std::uint32_t first_part;
   std::uint32_t part_count;
-  // Learned once with the plan: the value's index when the one part is a
-  // value (else Part::kLiteral), and whether every part is an optional value.
+  // The value's index when the one part is a value (else Part::kLiteral),
+  // and whether every part is an optional value.
   std::uint32_t single = Part::kLiteral;
   bool all_optional = false;
+  Parts parts = Parts::kNested;
 };
 
 // A part while its element is read: literal text stays UTF-16 until the
@@ -145,11 +201,14 @@ class ChunkEvents::Cursor {
 
 // What an event's fields are found to be, before they become a record's.
 struct ChunkEvents::Collected {
-  std::string provider;  // ANSI
-  // The provider's name when it is literal text of a plan of the chunk's,
-  // copied only when the event names no source of its own: most do.
-  const char* provider_literal = nullptr;
-  std::size_t provider_literal_size = 0;
+  // The provider's name, taken only when the event names no source of its
+  // own: most do.
+  TextView provider;
+  // The texts of names that are not literal text of a plan of the chunk's,
+  // which the views above and in the event point to.
+  std::string provider_text;
+  std::string source_text;
+  std::string computer_text;
   std::uint32_t event_id = 0;
   std::uint32_t qualifiers = 0;
   std::uint32_t level = 0;
@@ -172,9 +231,10 @@ class Compiler {
  public:
   // `pending` holds the parts of the elements being read, each element's
   // above its parent's; what a damaged template left there is dropped.
-  Compiler(const unsigned char* chunk, std::uint32_t chunk_size, bool dependency_ids, TemplatePlan* plan,
-           std::vector<PendingPart>* pending)
-      : chunk_(chunk), size_(chunk_size), dependency_ids_(dependency_ids), plan_(plan), pending_(pending) {
+  Compiler(const unsigned char* chunk, std::uint32_t chunk_size, bool dependency_ids, KnownNames* names,
+           TemplatePlan* plan, std::vector<PendingPart>* pending)
+      : chunk_(chunk), size_(chunk_size), dependency_ids_(dependency_ids), names_(names), plan_(plan),
+        pending_(pending) {
     pending_->clear();
   }
 
@@ -203,20 +263,20 @@ class Compiler {
  private:
   // The name an element, attribute or entity names: at an offset in the
   // chunk, and when that is where the reading is, right here.
-  bool Name(Cursor* in, const unsigned char** name) {
+  bool Name(Cursor* in, Known* name) {
     std::uint32_t offset = 0;
     if (!in->Dword(&offset) || offset < kChunkHeaderSize || offset > size_ || size_ - offset < 8) return false;
     const std::uint16_t count = Load16(chunk_ + offset + 6);
     if ((size_ - offset - 8) / 2 < count + 1u) return false;
     if (offset == in->at() && !in->Skip(8 + 2 * (count + 1u))) return false;
-    *name = chunk_ + offset;
+    *name = names_->At(chunk_, offset);
     return true;
   }
 
   bool SkipPi(Cursor* in) {
     std::uint8_t token = 0;
     std::uint16_t count = 0;
-    const unsigned char* name = nullptr;
+    Known name = Known::kOther;
     if (!in->Byte(&token)) return false;
     if (token == kPiTarget) return Name(in, &name);
     return in->Word(&count) && in->Skip(2u * count);
@@ -249,15 +309,15 @@ class Compiler {
         return true;
       }
       case kEntityRef: {
-        const unsigned char* name = nullptr;
+        Known name = Known::kOther;
         if (!Name(in, &name)) return false;
         static const struct {
-          const char* name;
+          Known name;
           unsigned char unit[2];
-        } kEntities[] = {{"lt", {'<', 0}}, {"gt", {'>', 0}}, {"amp", {'&', 0}}, {"quot", {'"', 0}},
-                         {"apos", {'\'', 0}}};
+        } kEntities[] = {{Known::kLt, {'<', 0}}, {Known::kGt, {'>', 0}}, {Known::kAmp, {'&', 0}},
+                         {Known::kQuot, {'"', 0}}, {Known::kApos, {'\'', 0}}};
         for (const auto& entity : kEntities) {
-          if (IsName(name, entity.name)) {
+          if (name == entity.name) {
             Literal(entity.unit, 1, parts);
             return true;
           }
@@ -286,6 +346,7 @@ class Compiler {
     Action action{target, section, static_cast<std::uint32_t>(plan_->parts.size()),
                   static_cast<std::uint32_t>(count)};
     if (count == 1) action.single = parts[0].index;
+    action.parts = count != 1 ? Parts::kMany : action.single == Part::kLiteral ? Parts::kLiteral : Parts::kValue;
     action.all_optional = count != 0;
     for (std::size_t i = 0; i < count; ++i) {
       action.all_optional &= parts[i].optional;
@@ -298,18 +359,20 @@ class Compiler {
   }
 
   // The field an attribute of an element of the System part fills.
-  static bool AttributeTarget(const unsigned char* element, const unsigned char* attribute, Target* target) {
+  static bool AttributeTarget(Known element, Known attribute, Target* target) {
     static const struct {
-      const char* element;
-      const char* attribute;
+      Known element;
+      Known attribute;
       Target target;
     } kAttributes[] = {
-        {"Provider", "Name", Target::kProviderName},     {"Provider", "EventSourceName", Target::kSourceName},
-        {"EventID", "Qualifiers", Target::kQualifiers},  {"TimeCreated", "SystemTime", Target::kTimeCreated},
-        {"Security", "UserID", Target::kUser},
+        {Known::kProvider, Known::kName, Target::kProviderName},
+        {Known::kProvider, Known::kEventSourceName, Target::kSourceName},
+        {Known::kEventId, Known::kQualifiers, Target::kQualifiers},
+        {Known::kTimeCreated, Known::kSystemTime, Target::kTimeCreated},
+        {Known::kSecurity, Known::kUserId, Target::kUser},
     };
     for (const auto& a : kAttributes) {
-      if (IsName(element, a.element) && IsName(attribute, a.attribute)) {
+      if (element == a.element && attribute == a.attribute) {
         *target = a.target;
         return true;
       }
@@ -317,14 +380,14 @@ class Compiler {
     return false;
   }
 
-  static bool ContentTarget(const unsigned char* element, Target* target) {
+  static bool ContentTarget(Known element, Target* target) {
     static const struct {
-      const char* element;
+      Known element;
       Target target;
-    } kContents[] = {{"EventID", Target::kEventId}, {"Level", Target::kLevel}, {"Task", Target::kTask},
-                     {"Computer", Target::kComputer}};
+    } kContents[] = {{Known::kEventId, Target::kEventId}, {Known::kLevel, Target::kLevel},
+                     {Known::kTask, Target::kTask}, {Known::kComputer, Target::kComputer}};
     for (const auto& c : kContents) {
-      if (IsName(element, c.element)) {
+      if (element == c.element) {
         *target = c.target;
         return true;
       }
@@ -336,15 +399,15 @@ class Compiler {
   // it lies; its children lie in the section it opens.
   bool Element(Cursor* in, int section, int depth) {
     std::uint8_t token = 0;
-    const unsigned char* name = nullptr;
+    Known name = Known::kOther;
     if (depth >= kMaxElementDepth || !in->Byte(&token) || (dependency_ids_ && !in->Skip(2)) || !in->Skip(4) ||
         !Name(in, &name)) {
       return false;
     }
     int inside = section;
     if (section == kOutside) {
-      inside = IsName(name, "System") ? kSystem : IsName(name, "EventData") ? kEventData
-               : IsName(name, "UserData") ? kUserData : kOutside;
+      inside = name == Known::kSystem ? kSystem : name == Known::kEventData ? kEventData
+               : name == Known::kUserData ? kUserData : kOutside;
     }
     const bool data = section == kEventData || section == kUserData;
     bool attribute_strings = false;
@@ -359,7 +422,7 @@ class Compiler {
       in->Skip(size);
       std::uint8_t next = 0;
       while (list.Byte(&next)) {
-        const unsigned char* attribute = nullptr;
+        Known attribute = Known::kOther;
         if ((Kind(next)) != kAttribute || !Name(&list, &attribute)) return false;
         pending_->resize(base);
         while (list.Peek(&next) && (Kind(next)) != kAttribute) {
@@ -410,7 +473,7 @@ class Compiler {
     Target target = Target::kString;
     if (section == kSystem && ContentTarget(name, &target)) Emit(target, section, base);
     if (data && !has_children && !(attribute_strings && pending_->size() == base)) {
-      const bool binary = section == kEventData && IsName(name, "Binary");
+      const bool binary = section == kEventData && name == Known::kBinary;
       Emit(binary ? Target::kBinary : Target::kString, section, base);
     }
     pending_->resize(base);
@@ -420,6 +483,7 @@ class Compiler {
   const unsigned char* chunk_;
   std::uint32_t size_;
   bool dependency_ids_;
+  KnownNames* names_;
   TemplatePlan* plan_;
   std::vector<PendingPart>* pending_;
 };
@@ -611,7 +675,8 @@ std::uint32_t Decimal(const std::string& text) {
 
 // Each level of nesting keeps its values while the levels inside it are read.
 ChunkEvents::ChunkEvents()
-    : last_plans_(kMaxFragmentDepth + 1), found_(new Collected), values_(kMaxFragmentDepth + 1) {}
+    : last_plans_(kMaxFragmentDepth + 1), names_(new KnownNames), found_(new Collected),
+      values_(kMaxFragmentDepth + 1) {}
 ChunkEvents::~ChunkEvents() = default;
 
 void ChunkEvents::StartChunk(const unsigned char* chunk, std::uint32_t size) {
@@ -628,32 +693,23 @@ void ChunkEvents::StartChunk(const unsigned char* chunk, std::uint32_t size) {
   }
   plans_.clear();
   for (LastPlan& last : last_plans_) last.plan = nullptr;
+  names_->Clear();
 }
 
 bool ChunkEvents::Read(std::uint32_t begin, std::uint32_t end, EventFields* event) {
   Collected& found = *found_;
-  found.provider.clear();
-  found.provider_literal = nullptr;
+  found.provider = TextView();
   found.event_id = found.qualifiers = found.level = found.task = 0;
   found.has_time = false;
   found.event = event;
-  event->source.clear();
-  event->computer.clear();
+  event->source = event->computer = TextView();
   event->sid = event->data = nullptr;
   event->sid_size = event->data_size = 0;
   event->strings.clear();
   event->string_count = 0;
   Cursor in(chunk_, begin, end);
   if (!Fragment(&in, kOutside, 0, &found)) return false;
-  // The source's own name went straight to the record; without one the
-  // provider's is taken over, not copied: the next event starts both anew.
-  if (event->source.empty()) {
-    if (found.provider_literal != nullptr) {
-      event->source.assign(found.provider_literal, found.provider_literal_size);
-    } else {
-      event->source.swap(found.provider);
-    }
-  }
+  if (event->source.size == 0) event->source = found.provider;
   event->event_id = found.qualifiers << 16 | (found.event_id & 0xFFFF);
   event->event_type = EventTypeForLevel(static_cast<std::uint8_t>(found.level));
   event->category = static_cast<std::uint16_t>(found.task);
@@ -675,7 +731,7 @@ bool ChunkEvents::Fragment(Cursor* in, int section, int depth, Collected* found)
       // An event without a template: its own elements, read as a template
       // with no values. Elements inside a value carry no dependency word.
       TemplatePlan plan;
-      Compiler compiler(chunk_, size_, depth == 0, &plan, &pending_parts_);
+      Compiler compiler(chunk_, size_, depth == 0, names_.get(), &plan, &pending_parts_);
       if (!compiler.Run(in, section)) return false;
       return Evaluate(plan, nullptr, 0, depth, found);
     } else {
@@ -705,7 +761,7 @@ const TemplatePlan* ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t 
     plan->parts.clear();
     plan->actions.clear();
   }
-  Compiler compiler(chunk_, size_, true, plan.get(), &pending_parts_);
+  Compiler compiler(chunk_, size_, true, names_.get(), plan.get(), &pending_parts_);
   Cursor in(chunk_, definition + kTemplateHeaderSize, definition + kTemplateHeaderSize + size);
   // A template instance inside a template is refused with the other
   // tokens a template cannot hold: one that named itself would never end.
@@ -745,175 +801,237 @@ bool ChunkEvents::Instance(Cursor* in, int section, int depth, Collected* found)
   return Evaluate(*plan, values, count, depth, found);
 }
 
-bool ChunkEvents::Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count, int depth,
-                           Collected* found) {
-  static const Value kAbsent = {kTypeNull, 0, 0};
+namespace {
+
+using Collected = ChunkEvents::Collected;
+
+constexpr Value kAbsent = {kTypeNull, 0, 0};
+
+// What a quick way made of an action: done, damage, or a case for the
+// general way (Combine).
+enum class Taken { kDone, kDamaged, kOther };
+
+void Show(const std::string& text, TextView* name) {
+  name->data = text.data();
+  name->size = text.size();
+}
+
+// An action of one piece of literal text. The names point to the plan's
+// text while the plan stays with the chunk; an event's own elements are
+// planned for that event alone, so their text is copied.
+Taken TakeLiteral(const TemplatePlan& plan, const Action& action, Collected* found) {
+  const Part& part = plan.parts[action.first_part];
+  const char* text = plan.texts.data() + part.text_at;
+  EventFields* event = found->event;
+  TextView* name = nullptr;
+  std::string* own = nullptr;
+  switch (action.target) {
+    case Target::kProviderName: name = &found->provider, own = &found->provider_text; break;
+    case Target::kSourceName: name = &event->source, own = &found->source_text; break;
+    case Target::kComputer: name = &event->computer, own = &found->computer_text; break;
+    case Target::kString:
+      // A record carries at most 0xFFFF strings; the rest are dropped. A
+      // plan's text holds no NUL.
+      if (event->string_count == 0xFFFF) return Taken::kDone;
+      event->strings.Append(text, part.text_length);
+      event->strings.PushBack('\0');
+      ++event->string_count;
+      return Taken::kDone;
+    default: return Taken::kOther;
+  }
+  if (plan.of_chunk) {
+    name->data = text;
+    name->size = part.text_length;
+  } else {
+    own->assign(text, part.text_length);
+    Show(*own, name);
+  }
+  return Taken::kDone;
+}
+
+// An action of one value in the binary form its field takes, or one string.
+Taken TakeValue(const unsigned char* chunk, const Action& action, const Value& value, Collected* found) {
+  const unsigned char* bytes = chunk + value.at;
+  EventFields* event = found->event;
+  switch (action.target) {
+    case Target::kTimeCreated:
+      if (value.type == kTypeFiletime && value.size == 8) {
+        if (!SecondsFromFiletime(Load64(bytes), &found->time_created)) return Taken::kDamaged;
+        found->has_time = true;
+        return Taken::kDone;
+      }
+      if (value.type == kTypeSystemtime && value.size == 16) {
+        if (!SecondsFromSystemTime(bytes, &found->time_created)) return Taken::kDamaged;
+        found->has_time = true;
+        return Taken::kDone;
+      }
+      return Taken::kOther;
+    case Target::kUser:
+      if (value.type != kTypeSid) return Taken::kOther;
+      if (!IsSid(bytes, value.size)) return Taken::kDamaged;
+      event->sid = bytes;
+      event->sid_size = value.size;
+      return Taken::kDone;
+    case Target::kBinary:
+      if (value.type != kTypeBinary) return Taken::kOther;
+      event->data = bytes;
+      event->data_size = value.size;
+      return Taken::kDone;
+    case Target::kString:
+      if (value.type != kTypeString) return Taken::kOther;
+      if (event->string_count == 0xFFFF) return Taken::kDone;
+      AppendAnsi(bytes, value.size / 2, &event->strings);
+      event->strings.PushBack('\0');
+      ++event->string_count;
+      return Taken::kDone;
+    case Target::kComputer:
+      if (value.type != kTypeString) return Taken::kOther;
+      found->computer_text.clear();
+      AppendAnsi(bytes, value.size / 2, &found->computer_text);
+      Show(found->computer_text, &event->computer);
+      return Taken::kDone;
+    case Target::kEventId:
+    case Target::kQualifiers:
+    case Target::kLevel:
+    case Target::kTask: {
+      const std::uint32_t size = ItemSize(value.type);
+      if (size == 0 || size > 8 || value.size != size || value.type == 0x0B || value.type == 0x0C) {
+        return Taken::kOther;
+      }
+      const auto number = static_cast<std::uint32_t>(Unsigned(bytes, size));
+      (action.target == Target::kEventId      ? found->event_id
+       : action.target == Target::kQualifiers ? found->qualifiers
+       : action.target == Target::kLevel      ? found->level
+                                              : found->task) = number;
+      return Taken::kDone;
+    }
+    default: return Taken::kOther;
+  }
+}
+
+// The general way: the field's text made of all its parts, then read as
+// the field takes it. Returns false when the event is damaged.
+bool Combine(const unsigned char* chunk, const TemplatePlan& plan, const Action& action, const Value* values,
+             std::uint32_t count, Collected* found) {
   const auto value_of = [&](const Part& part) -> const Value& {
     return part.index < count ? values[part.index] : kAbsent;
   };
   EventFields* event = found->event;
-  // Held in locals for the reason the values are.
-  const Part* all_parts = plan.parts.data();
-  const Action* const actions_end = plan.actions.data() + plan.actions.size();
-  for (const Action* next = plan.actions.data(); next != actions_end; ++next) {
-    const Action& action = *next;
-    if (action.target == Target::kNested) {
-      // The value's index is where the parts would be.
-      const Value& value = action.first_part < count ? values[action.first_part] : kAbsent;
-      if (value.type == kTypeNull) continue;
-      if (value.type != kTypeBinXml) return false;
-      Cursor nested(chunk_, value.at, value.at + value.size);
-      if (!Fragment(&nested, action.section, depth + 1, found)) return false;
+  const Part* parts = action.part_count == 0 ? nullptr : plan.parts.data() + action.first_part;
+  const Value* single = action.single == Part::kLiteral ? nullptr : &value_of(parts[0]);
+  // An optional value that the event leaves out takes its element along.
+  bool left_out = action.all_optional;
+  for (std::uint32_t i = 0; i < action.part_count && left_out; ++i) left_out = value_of(parts[i]).type == kTypeNull;
+  if (left_out) return true;
+
+  std::string* text = &found->text;
+  switch (action.target) {
+    case Target::kProviderName: text = &found->provider_text; break;
+    case Target::kSourceName: text = &found->source_text; break;
+    case Target::kComputer: text = &found->computer_text; break;
+    case Target::kString:
+      // A record carries at most 0xFFFF strings; the rest are dropped.
+      if (event->string_count == 0xFFFF) return true;
+      break;
+    default: break;
+  }
+  text->clear();
+  for (std::uint32_t i = 0; i < action.part_count; ++i) {
+    const Part& part = parts[i];
+    if (part.index != Part::kLiteral) {
+      if (!AppendValue(chunk, value_of(part), text)) return false;
       continue;
     }
-    const Part* parts = action.part_count == 0 ? nullptr : all_parts + action.first_part;
-    const Value* single = action.single == Part::kLiteral ? nullptr
-                          : action.single < count ? &values[action.single] : &kAbsent;
-    // An optional value that the event leaves out takes its element along.
-    bool left_out = action.all_optional;
-    if (left_out && single != nullptr) {
-      left_out = single->type == kTypeNull;
-    } else {
-      for (std::uint32_t i = 0; i < action.part_count && left_out; ++i) left_out = value_of(parts[i]).type == kTypeNull;
-    }
-    if (left_out) continue;
+    text->append(plan.texts.data() + part.text_at, part.text_length);
+  }
 
-    // The binary forms, taken as they are.
-    if (single != nullptr) {
-      const unsigned char* bytes = chunk_ + single->at;
-      const std::uint32_t size = ItemSize(single->type);
-      switch (action.target) {
-        case Target::kTimeCreated:
-          if (single->type == kTypeFiletime && single->size == 8) {
-            if (!SecondsFromFiletime(Load64(bytes), &found->time_created)) return false;
-            found->has_time = true;
-            continue;
-          }
-          if (single->type == kTypeSystemtime && single->size == 16) {
-            if (!SecondsFromSystemTime(bytes, &found->time_created)) return false;
-            found->has_time = true;
-            continue;
-          }
-          break;
-        case Target::kUser:
-          if (single->type != kTypeSid) break;
-          if (!IsSid(bytes, single->size)) return false;
-          event->sid = bytes;
-          event->sid_size = single->size;
-          continue;
-        case Target::kBinary:
-          if (single->type != kTypeBinary) break;
-          event->data = bytes;
-          event->data_size = single->size;
-          continue;
-        // One string value, the most of an event's texts: what the general
-        // path below does for it, without its tests.
-        case Target::kString:
-          if (single->type != kTypeString) break;
-          if (event->string_count == 0xFFFF) continue;
-          AppendAnsi(bytes, single->size / 2, &event->strings);
-          event->strings.push_back('\0');
-          ++event->string_count;
-          continue;
-        case Target::kComputer:
-          if (single->type != kTypeString) break;
-          event->computer.clear();
-          AppendAnsi(bytes, single->size / 2, &event->computer);
-          continue;
-        case Target::kEventId:
-        case Target::kQualifiers:
-        case Target::kLevel:
-        case Target::kTask: {
-          if (size == 0 || size > 8 || single->size != size || single->type == 0x0B || single->type == 0x0C) break;
-          const auto number = static_cast<std::uint32_t>(Unsigned(bytes, size));
-          (action.target == Target::kEventId      ? found->event_id
-           : action.target == Target::kQualifiers ? found->qualifiers
-           : action.target == Target::kLevel      ? found->level
-                                                  : found->task) = number;
-          continue;
-        }
-        default: break;
+  switch (action.target) {
+    case Target::kProviderName: Show(*text, &found->provider); break;
+    case Target::kSourceName: Show(*text, &event->source); break;
+    case Target::kComputer: Show(*text, &event->computer); break;
+    case Target::kEventId: found->event_id = Decimal(*text); break;
+    case Target::kQualifiers: found->qualifiers = Decimal(*text); break;
+    case Target::kLevel: found->level = Decimal(*text); break;
+    case Target::kTask: found->task = Decimal(*text); break;
+    case Target::kTimeCreated:
+      if (!SecondsFromXmlTime(*text, &found->time_created)) return false;
+      found->has_time = true;
+      break;
+    case Target::kUser:
+      if (SidFromText(*text, &found->sid)) {
+        event->sid = found->sid.data();
+        event->sid_size = static_cast<std::uint32_t>(found->sid.size());
       }
-    }
-
-    if (action.target == Target::kProviderName) {
-      const bool literal = plan.of_chunk && action.part_count == 1 && parts[0].index == Part::kLiteral;
-      found->provider_literal = literal ? plan.texts.data() + parts[0].text_at : nullptr;
-      found->provider_literal_size = literal ? parts[0].text_length : 0;
-      if (literal) continue;
-    }
-    std::string* text = &found->text;
-    switch (action.target) {
-      case Target::kProviderName: text = &found->provider; break;
-      case Target::kSourceName: text = &event->source; break;
-      case Target::kComputer: text = &event->computer; break;
-      case Target::kString:
-        // A record carries at most 0xFFFF strings; the rest are dropped.
-        if (event->string_count == 0xFFFF) continue;
-        text = &event->strings;
+      break;
+    case Target::kBinary:
+      if (BytesFromHex(*text, &found->data)) {
+        event->data = found->data.data();
+        event->data_size = static_cast<std::uint32_t>(found->data.size());
+      }
+      break;
+    case Target::kString: {
+      // An array of strings is one string per item; another string ends
+      // at its first NUL (one string value ended there already).
+      const bool array = single != nullptr && (single->type & kTypeArray) != 0;
+      AnsiText& strings = event->strings;
+      if (!array) {
+        const std::size_t nul = single != nullptr && single->type == kTypeString ? std::string::npos
+                                                                                  : text->find('\0');
+        strings.Append(text->data(), nul == std::string::npos ? text->size() : nul);
+        strings.PushBack('\0');
+        ++event->string_count;
         break;
-      default: break;
+      }
+      if (text->empty()) break;
+      if (text->back() != '\0') text->push_back('\0');
+      std::size_t length = text->size();
+      for (std::size_t at = 0; at < text->size(); ++at) {
+        if ((*text)[at] != '\0') continue;
+        if (event->string_count == 0xFFFF) {
+          length = at + 1;
+          break;
+        }
+        ++event->string_count;
+      }
+      strings.Append(text->data(), length);
+      break;
     }
-    // The strings go on one after another; any other field starts anew.
-    if (action.target != Target::kString) text->clear();
-    const std::size_t start = text->size();
-    for (std::uint32_t i = 0; i < action.part_count; ++i) {
-      const Part& part = parts[i];
-      if (part.index != Part::kLiteral) {
-        if (!AppendValue(chunk_, value_of(part), text)) return false;
+    default: break;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ChunkEvents::Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count, int depth,
+                           Collected* found) {
+  // Held in locals: the texts written below are chars, which the compiler
+  // must assume could change the plan's own fields.
+  const Action* const end = plan.actions.data() + plan.actions.size();
+  for (const Action* action = plan.actions.data(); action != end; ++action) {
+    Taken taken = Taken::kOther;
+    switch (action->parts) {
+      case Parts::kNested: {
+        // The value's index is where the parts would be.
+        const Value& value = action->first_part < count ? values[action->first_part] : kAbsent;
+        if (value.type == kTypeNull) continue;
+        if (value.type != kTypeBinXml) return false;
+        Cursor nested(chunk_, value.at, value.at + value.size);
+        if (!Fragment(&nested, action->section, depth + 1, found)) return false;
         continue;
       }
-      text->append(plan.texts.data() + part.text_at, part.text_length);
-    }
-
-    switch (action.target) {
-      case Target::kEventId: found->event_id = Decimal(*text); break;
-      case Target::kQualifiers: found->qualifiers = Decimal(*text); break;
-      case Target::kLevel: found->level = Decimal(*text); break;
-      case Target::kTask: found->task = Decimal(*text); break;
-      case Target::kTimeCreated:
-        if (!SecondsFromXmlTime(*text, &found->time_created)) return false;
-        found->has_time = true;
-        break;
-      case Target::kUser:
-        if (SidFromText(*text, &found->sid)) {
-          event->sid = found->sid.data();
-          event->sid_size = static_cast<std::uint32_t>(found->sid.size());
-        }
-        break;
-      case Target::kBinary:
-        if (BytesFromHex(*text, &found->data)) {
-          event->data = found->data.data();
-          event->data_size = static_cast<std::uint32_t>(found->data.size());
-        }
-        break;
-      case Target::kString: {
-        // An array of strings is one string per item; another string ends
-        // at its first NUL.
-        const bool array = single != nullptr && (single->type & kTypeArray) != 0;
-        if (!array) {
-          // One string value ended at its first NUL already.
-          const std::size_t nul = single != nullptr && single->type == kTypeString ? std::string::npos
-                                                                                    : text->find('\0', start);
-          if (nul != std::string::npos) text->resize(nul);
-          text->push_back('\0');
-          ++event->string_count;
-          break;
-        }
-        if (text->size() == start) continue;
-        if (text->back() != '\0') text->push_back('\0');
-        for (std::size_t at = start; at < text->size(); ++at) {
-          if ((*text)[at] != '\0') continue;
-          if (event->string_count == 0xFFFF) {
-            text->resize(at + 1);
-            break;
-          }
-          ++event->string_count;
-        }
+      case Parts::kLiteral: taken = TakeLiteral(plan, *action, found); break;
+      case Parts::kValue: {
+        const Value& value = action->single < count ? values[action->single] : kAbsent;
+        // An optional value that the event leaves out takes its element along.
+        if (value.type == kTypeNull && action->all_optional) continue;
+        taken = TakeValue(chunk_, *action, value, found);
         break;
       }
-      default: break;
+      case Parts::kMany: break;
     }
+    if (taken == Taken::kDone) continue;
+    if (taken == Taken::kDamaged || !Combine(chunk_, plan, *action, values, count, found)) return false;
   }
   return true;
 }

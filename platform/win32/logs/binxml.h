@@ -16,6 +16,7 @@
 namespace evtx {
 
 struct TemplatePlan;
+struct KnownNames;
 struct PendingPart;
 
 class ChunkEvents {
@@ -62,6 +63,7 @@ class ChunkEvents {
     const TemplatePlan* plan = nullptr;
   };
   std::vector<LastPlan> last_plans_;
+  std::unique_ptr<KnownNames> names_;  // of the chunk
   std::unique_ptr<Collected> found_;  // kept for the next event, with the room its texts took
   std::vector<std::vector<Value>> values_;  // one array per level of nesting, kept for the next event
   std::vector<PendingPart> pending_parts_;  // while a plan is made, kept for the next

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "evt_format.h"
 #include "evtx_format.h"
 #include "utf.h"
@@ -10,6 +14,37 @@ namespace evtx {
 
 namespace {
 
+// Copies units from the first on while they are all ASCII and none a NUL,
+// the most of a log's text; returns how many. `to` has room for `count`
+// bytes, and what lies past the copied ones there may be overwritten.
+#if defined(__SSE2__)
+// Eight units at a time, the last eight overlapping those before them
+// (which are plain already) where the count is not a multiple of eight.
+std::size_t CopyPlainAscii(const unsigned char* units, std::size_t count, char* to) {
+  if (count >= 8) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wide = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (std::size_t i = 0; i < count;) {
+      const std::size_t at = count - i >= 8 ? i : count - 8;
+      const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * at));
+      const __m128i plain = _mm_andnot_si128(_mm_cmpeq_epi16(eight, zero),
+                                             _mm_cmpeq_epi16(_mm_and_si128(eight, wide), zero));
+      // Packing keeps a unit below 0x80 as it is; the others' bytes are
+      // past the copied ones.
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(to + at), _mm_packus_epi16(eight, eight));
+      const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFF;  // two bits a unit
+      if (other != 0) return at + static_cast<unsigned>(__builtin_ctz(other)) / 2;
+      i = at + 8;
+    }
+    return count;
+  }
+  std::size_t i = 0;
+  for (; i < count && units[2 * i + 1] == 0 && units[2 * i] != 0 && units[2 * i] < 0x80; ++i) {
+    to[i] = static_cast<char>(units[2 * i]);
+  }
+  return i;
+}
+#else
 constexpr std::uint64_t kHighBits = 0xFF80FF80FF80FF80u;  // set in a unit of 0x80 or more
 constexpr std::uint64_t kAddOne = 0x7FFF7FFF7FFF7FFFu;
 constexpr std::uint64_t kTopBits = 0x8000800080008000u;
@@ -24,10 +59,8 @@ std::uint32_t PackFour(std::uint64_t four) {
 // little-endian.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the packed bytes are stored little-endian");
 
-// Copies units from the first on while they are all ASCII and none a NUL,
-// the most of a log's text; returns how many. Taken eight and four at a
-// time: each unit is below 0x80, and then at least 1 when adding 0x7FFF
-// carries into its top bit.
+// Eight and four at a time: each unit is below 0x80, and then at least 1
+// when adding 0x7FFF carries into its top bit.
 std::size_t CopyPlainAscii(const unsigned char* units, std::size_t count, char* to) {
   std::size_t i = 0;
   for (; count - i >= 8; i += 8) {
@@ -49,54 +82,55 @@ std::size_t CopyPlainAscii(const unsigned char* units, std::size_t count, char* 
   }
   return i;
 }
+#endif
+
+// Converts units into `to`, which has room for `count` bytes (a unit is at
+// most one byte); returns how many bytes it wrote, and in *ended whether a
+// NUL ended the text.
+std::size_t ConvertAnsi(const unsigned char* units, std::size_t count, char* to, Nul nul, bool* ended) {
+  char* const start = to;
+  std::size_t i = 0;
+  *ended = false;
+  while (i < count) {
+    const std::size_t plain = CopyPlainAscii(units + 2 * i, count - i, to);
+    to += plain;
+    i += plain;
+    if (i == count) break;
+    const auto unit = static_cast<char16_t>(units[2 * i] | units[2 * i + 1] << 8);
+    ++i;
+    if (unit == 0 && nul != Nul::kKept) {
+      *ended = nul == Nul::kEnds;
+      if (*ended) break;
+      continue;
+    }
+    // A surrogate pair is one character, and one '?' in the code page.
+    if (nul == Nul::kEnds && unit >= 0xD800 && unit <= 0xDBFF && i < count && units[2 * i + 1] >= 0xDC &&
+        units[2 * i + 1] <= 0xDF) {
+      ++i;
+    }
+    *to++ = static_cast<char>(unit < 0x80 ? unit : Utf16UnitToAnsi(unit));
+  }
+  return static_cast<std::size_t>(to - start);
+}
 
 }  // namespace
 
-bool AppendAnsi(const unsigned char* units, std::size_t count, std::string* out, Nul nul) {
-  // Converted a piece at a time on the stack and appended at once: a unit
-  // is at most one byte, and most texts fit one piece.
-  char piece[256];
-  std::size_t i = 0;
-  // The most common text: one piece of plain ASCII up to its end or its NUL.
-  if (count <= sizeof piece) {
-    i = CopyPlainAscii(units, count, piece);
-    const bool ends_here = i < count && nul == Nul::kEnds && units[2 * i] == 0 && units[2 * i + 1] == 0;
-    if (i == count || ends_here) {
-      out->append(piece, i);
-      return ends_here;
-    }
-    out->append(piece, i);
-  }
+bool AppendAnsi(const unsigned char* units, std::size_t count, AnsiText* out, Nul nul) {
   bool ended = false;
-  while (i < count && !ended) {
-    const std::size_t stop = count - i < sizeof piece ? count : i + sizeof piece;
-    char* to = piece;
-    while (i < stop) {
-      const std::size_t plain = CopyPlainAscii(units + 2 * i, stop - i, to);
-      to += plain;
-      i += plain;
-      if (i == stop) break;
-      const auto unit = static_cast<char16_t>(units[2 * i] | units[2 * i + 1] << 8);
-      ++i;
-      if (unit == 0 && nul != Nul::kKept) {
-        ended = nul == Nul::kEnds;
-        if (ended) break;
-        continue;
-      }
-      // A surrogate pair is one character, and one '?' in the code page.
-      if (nul == Nul::kEnds && unit >= 0xD800 && unit <= 0xDBFF && i < count && units[2 * i + 1] >= 0xDC &&
-          units[2 * i + 1] <= 0xDF) {
-        ++i;
-      }
-      *to++ = static_cast<char>(unit < 0x80 ? unit : Utf16UnitToAnsi(unit));
-    }
-    out->append(piece, static_cast<std::size_t>(to - piece));
-  }
+  out->Grow(ConvertAnsi(units, count, out->Room(count), nul, &ended));
+  return ended;
+}
+
+bool AppendAnsi(const unsigned char* units, std::size_t count, std::string* out, Nul nul) {
+  const std::size_t at = out->size();
+  out->resize(at + count);
+  bool ended = false;
+  out->resize(at + ConvertAnsi(units, count, &(*out)[at], nul, &ended));
   return ended;
 }
 
 std::uint32_t WriteAnsiRecord(const EventFields& event, std::vector<unsigned char>* out, std::size_t at) {
-  const std::size_t names = evt::kRecordHeaderSize + event.source.size() + 1 + event.computer.size() + 1;
+  const std::size_t names = evt::kRecordHeaderSize + event.source.size + 1 + event.computer.size + 1;
   const std::size_t sid_at = evt::RoundUp4(static_cast<std::uint32_t>(names));
   const std::size_t strings_at = sid_at + event.sid_size;
   const std::size_t data_at = strings_at + event.strings.size();
@@ -119,9 +153,9 @@ std::uint32_t WriteAnsiRecord(const EventFields& event, std::vector<unsigned cha
   evt::Store32(record + evt::kRecordSidOffset, static_cast<std::uint32_t>(sid_at));
   evt::Store32(record + evt::kRecordDataLength, event.data_size);
   evt::Store32(record + evt::kRecordDataOffset, static_cast<std::uint32_t>(data_at));
-  std::memcpy(record + evt::kRecordHeaderSize, event.source.data(), event.source.size());
-  record[evt::kRecordHeaderSize + event.source.size()] = 0;
-  std::memcpy(record + evt::kRecordHeaderSize + event.source.size() + 1, event.computer.data(), event.computer.size());
+  std::memcpy(record + evt::kRecordHeaderSize, event.source.data, event.source.size);
+  record[evt::kRecordHeaderSize + event.source.size] = 0;
+  std::memcpy(record + evt::kRecordHeaderSize + event.source.size + 1, event.computer.data, event.computer.size);
   // The computer's NUL and the padding up to the identifier, at most four
   // bytes; what lies past them is written next.
   evt::Store32(record + names - 1, 0);
