@@ -171,7 +171,7 @@ DWORD EvtxReader::WriteAnsi(std::uint32_t number, std::vector<unsigned char>* ou
     held_ = false;
     return ERROR_EVENTLOG_FILE_CORRUPT;
   }
-  const std::uint32_t begin = records_[number - head_.first];
+  const std::uint32_t begin = records_[static_cast<std::size_t>(number - head_.first)];
   const unsigned char* record = chunk_.data() + begin;
   const std::uint32_t size = Load32(record + kRecordSize);
   event_.number = number;
