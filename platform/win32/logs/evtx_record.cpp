@@ -116,8 +116,15 @@ std::size_t ConvertAnsi(const unsigned char* units, std::size_t count, char* to,
 }  // namespace
 
 bool AppendAnsi(const unsigned char* units, std::size_t count, AnsiText* out, Nul nul) {
+  char* to = out->Room(count);
+  // Most texts are plain to their end or to the NUL that ends them.
+  const std::size_t plain = CopyPlainAscii(units, count, to);
+  if (plain == count || (nul == Nul::kEnds && units[2 * plain] == 0 && units[2 * plain + 1] == 0)) {
+    out->Grow(plain);
+    return plain != count;
+  }
   bool ended = false;
-  out->Grow(ConvertAnsi(units, count, out->Room(count), nul, &ended));
+  out->Grow(plain + ConvertAnsi(units + 2 * plain, count - plain, to + plain, nul, &ended));
   return ended;
 }
 
