@@ -29,7 +29,7 @@ extern const char* const kBitmapFaceFile;
 extern const char* const kBitmapMetricsFile;
 extern const char* const kStandInFile;
 
-class FontResolver : public HostFaces {
+class FontResolver final : public HostFaces {
 public:
     // Adds the faces of fonts-wine to fontconfig of this process only and
     // reads the bitmap face's sizes and characters.
