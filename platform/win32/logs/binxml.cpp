@@ -142,7 +142,7 @@ struct Action {
   // and whether every part is an optional value.
   std::uint32_t single = Part::kLiteral;
   bool all_optional = false;
-  Parts parts = Parts::kNested;
+  Parts parts = Parts::kMany;  // the general way, right for any action
 };
 
 // A part while its element is read: literal text stays UTF-16 until the
@@ -461,7 +461,9 @@ class Compiler {
           if (nested != Part::kLiteral) {
             has_children = true;
             // The value's index goes where the parts would.
-            plan_->actions.push_back({Target::kNested, inside, nested, 0});
+            Action action{Target::kNested, inside, nested, 0};
+            action.parts = Parts::kNested;
+            plan_->actions.push_back(action);
             nested = Part::kLiteral;
           }
         }

@@ -18,7 +18,6 @@ class AnsiText {
   const char* data() const { return bytes_.data(); }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  char back() const { return bytes_[size_ - 1]; }
   void clear() { size_ = 0; }
 
   // Room for at least `count` more bytes after the text; Grow takes what
