@@ -70,8 +70,19 @@ wine_for() {
 # started after it, until `wineserver -k`. Making it runs Windows programs
 # of that architecture (wineboot's), and one more is run to be sure; false
 # when they do not run, with Wine's last words in WORK/wine.log (see
-# last_words).
+# last_words). A kernel that runs no such programs refuses them every time
+# ("Exec format error"); any other failure is tried once more, saying so on
+# standard error: now and then a new prefix's first programs do not start
+# ("could not load kernel32.dll") where the same steps run at once.
 make_prefix() {
+  local arch=$1 work=$2
+  make_prefix_once "$arch" "$work" && return 0
+  ! grep -q 'Exec format error' "$work/wine.log" || return 1
+  echo "note: Wine did not start the $arch programs in a new prefix ($(last_words "$work")); it is made once more" >&2
+  make_prefix_once "$arch" "$work"
+}
+
+make_prefix_once() {
   local arch=$1 work=$2
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
