@@ -119,16 +119,20 @@ wine_server_lost() {
 }
 
 # run_under_wine OUT ERR COMMAND...: runs COMMAND (a Wine program, with
-# the settings before it) with its standard output in OUT and its standard
-# error in ERR, and returns its status. Our programs end with 0 or 255 and
-# say why; an end with another status and no word at all is Wine failing to
-# run the program (a lost server ends it so), which is said on standard
-# error, and the program is run once more, whose result counts.
+# the settings before it, or the helper script uptime-with-logs) with its
+# standard output in OUT and its standard error in ERR, and returns its
+# status. Our programs end with 0 or 255 and say why; an end with another
+# status and no word of the program's is Wine failing to run it (a lost
+# server ends it so), which is said on standard error, and the program is
+# run once more, whose result counts. The helper script's own lines
+# ("uptime-with-logs: ...", "note: ...") are no words of the program's; its
+# failures ("FAIL: ...") are.
 run_under_wine() {
   local out=$1 err=$2 code=0
   shift 2
   "$@" >"$out" 2>"$err" || code=$?
-  if [ "$code" != 0 ] && [ "$code" != 255 ] && [ ! -s "$out" ] && [ ! -s "$err" ]; then
+  if [ "$code" != 0 ] && [ "$code" != 255 ] && [ ! -s "$out" ] &&
+    ! grep -qv -e '^uptime-with-logs: ' -e '^note: ' "$err"; then
     echo "note: Wine ended $* with status $code and no output, which the program never gives; running it once more" >&2
     wine_server_lost || true
     code=0

@@ -67,7 +67,7 @@ check() {
   done
   shift
   local code=0
-  as_user "${host[@]}" env "${settings[@]}" bash "$here/uptime-with-logs" "$@" >"$work/out" 2>"$work/err" ||
+  run_under_wine "$work/out" "$work/err" as_user "${host[@]}" env "${settings[@]}" bash "$here/uptime-with-logs" "$@" ||
     code=$?
   write_want "$want" "$work/want"
   if [ "$code" != "$status" ] || ! cmp -s "$work/out" "$work/want"; then

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Wine failing now and then to start a program, as lib.sh meets it, with
+# Wine's answers made up: a new prefix whose first programs fail to start
+# is made once more, while a kernel that refuses the programs ("Exec format
+# error") is believed at once (make_prefix); a run that ends as our programs
+# never end, saying nothing, is run once more, and no other (run_under_wine).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/bin"
+# wineboot answers with the next line of $work/answers: "ok", or the words
+# it dies with; each start is counted in $work/starts.
+cat >"$work/bin/wineboot" <<'STAND_IN'
+#!/bin/sh
+echo start >>"$WORK/starts"
+answer=$(sed -n "$(wc -l <"$WORK/starts")p" "$WORK/answers")
+[ "$answer" = ok ] && exit 0
+echo "$answer" >&2
+exit 1
+STAND_IN
+printf '#!/bin/sh\nexit 0\n' >"$work/bin/wine"
+printf '#!/bin/sh\nexit 0\n' >"$work/bin/wineserver"
+chmod +x "$work/bin/"*
+export PATH=$work/bin:$PATH WORK=$work
+
+failures=0
+# made_as_it_should ANSWERS WANT_STATUS WANT_STARTS WANT_WORDS: make_prefix
+# with wineboot answering ANSWERS (one per line) ends with WANT_STATUS after
+# WANT_STARTS starts, with WANT_WORDS as Wine's last words.
+made_as_it_should() {
+  local answers=$1 status=$2 starts=$3 words=$4 code=0
+  printf '%b\n' "$answers" >"$work/answers"
+  : >"$work/starts"
+  (WINEPREFIX=$work/prefix make_prefix i686 "$work") 2>"$work/err" || code=$?
+  local got_starts
+  got_starts=$(wc -l <"$work/starts")
+  if [ "$code" != "$status" ] || [ "$got_starts" != "$starts" ] || [ "$(last_words "$work")" != "$words" ]; then
+    echo "FAIL: wineboot answering $(tr '\n' '|' <"$work/answers"): status $code (not $status), $got_starts starts (not $starts), last words \"$(last_words "$work")\" (not \"$words\"); said: $(cat "$work/err")" >&2
+    failures=$((failures + 1))
+  fi
+}
+dll='wine: could not load kernel32.dll, status c0000135'
+refused='/usr/bin/wine-stable: 40: exec: /usr/lib/wine/wine: Exec format error'
+made_as_it_should 'ok' 0 1 ''
+made_as_it_should "$dll\n$dll" 1 2 "$dll"
+made_as_it_should "$refused\nok" 1 1 "$refused"
+made_as_it_should "$dll\nok" 0 2 ''
+# The second try is announced, with the first one's last words.
+grep -qF "note: Wine did not start the i686 programs in a new prefix ($dll); it is made once more" "$work/err" ||
+  { echo "FAIL: the second try is not announced: $(cat "$work/err")" >&2; failures=$((failures + 1)); }
+
+# rerun_as_it_should STATUS OUT ERR RERUN: a first run ending with STATUS,
+# printing OUT and ERR, is run once more (RERUN yes) or not (no).
+rerun_as_it_should() {
+  printf '%s' "$2" >"$work/first.out"
+  printf '%s' "$3" >"$work/first.err"
+  : >"$work/runs"
+  local code=0 want_code=$1 want_runs=1
+  [ "$4" = no ] || want_code=0 want_runs=2
+  run_under_wine "$work/out" "$work/err" first_then_fine "$1" 2>"$work/said" || code=$?
+  if [ "$code" != "$want_code" ] || [ "$(wc -l <"$work/runs")" != "$want_runs" ]; then
+    echo "FAIL: a run ending with $1, saying \"$2\" and \"$3\": status $code (not $want_code), $(wc -l <"$work/runs") runs (not $want_runs)" >&2
+    failures=$((failures + 1))
+  fi
+}
+# first_then_fine STATUS: the first run prints $work/first.out and
+# $work/first.err and ends with STATUS; any later one succeeds.
+first_then_fine() {
+  echo run >>"$work/runs"
+  [ "$(wc -l <"$work/runs")" = 1 ] || return 0
+  cat "$work/first.out"
+  cat "$work/first.err" >&2
+  return "$1"
+}
+# Words with _ for their spaces; - for none.
+while read -r status out err rerun; do
+  [ "$out" != - ] || out=
+  [ "$err" != - ] || err=
+  rerun_as_it_should "$status" "${out//_/ }" "${err//_/ }" "$rerun"
+done <<'CASES'
+1   -  -                                                  yes
+1   -  uptime-with-logs:_this_host_runs_no_32-bit_programs  yes
+139 -  note:_Wine_did_not_start_the_x64_programs            yes
+1   -  FAIL:_winepath_cannot_name_/srv/logs_for_Windows      no
+255 -  -                                                  no
+1   1  -                                                  no
+0   -  -                                                  no
+CASES
+
+[ "$failures" = 0 ] || fail "$failures ways of meeting Wine's failures went wrong"
+echo "ok"
