@@ -29,21 +29,14 @@ check() {
   run_under_wine "$work/out" "$work/err" env -u LANGUAGE "${settings[@]}" wine "$uptime" "$@" || code=$?
   write_want "$want" "$work/want"
   local what="uptime $* (${settings[*]})"
-  if [ "$code" != "$status" ]; then
-    echo "FAIL: $what: status $code, not $status" >&2
-    failures=$((failures + 1))
-  fi
+  [ "$code" = "$status" ] || problem "$what: status $code, not $status"
   if ! cmp -s "$work/out" "$work/want"; then
-    echo "FAIL: $what: standard output differs; got:" >&2
+    problem "$what: standard output differs; got:"
     show "$work/out" >&2
     echo "  wanted:" >&2
     show "$work/want" >&2
-    failures=$((failures + 1))
   fi
-  if [ -s "$work/err" ]; then
-    echo "FAIL: $what: wrote to standard error: $(cat "$work/err")" >&2
-    failures=$((failures + 1))
-  fi
+  [ ! -s "$work/err" ] || problem "$what: wrote to standard error: $(cat "$work/err")"
   [ "$failures" = "$failed_before" ] || wine_server_lost || true
 }
 
@@ -94,8 +87,7 @@ check 255 "Das Argument /\x84 ist nicht bekannt!\n$for_help_de" LC_ALL=de_DE.UTF
 code=0
 env -u LANGUAGE LC_ALL=C wine "$uptime" '/?' >/dev/full 2>"$work/err" || code=$?
 if [ "$code" != 255 ] || [ -s "$work/err" ]; then
-  echo "FAIL: uptime /? > /dev/full: status $code, standard error: $(cat "$work/err")" >&2
-  failures=$((failures + 1))
+  problem "uptime /? > /dev/full: status $code, standard error: $(cat "$work/err")"
 fi
 
 # Wine's event log service has a System log without records: the first

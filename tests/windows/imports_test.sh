@@ -20,10 +20,6 @@ bin=$(build_dir "$arch")/bin
 need_tools "$objdump" awk
 system_dlls=" advapi32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll shell32.dll user32.dll "
 failures=0
-problem() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 for program in uptime:3 Laufzeit:2; do
   name=${program%%:*}

@@ -147,6 +147,13 @@ last_words() {
   grep -v '^[[:space:]]*$' "$1/wine.log" | tail -n 1
 }
 
+# problem WHAT...: a failed check, said in one "FAIL:" line and counted in
+# the test's $failures, which the test ends on.
+problem() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
 # provider_copy DIR: DIR gets the copy of $WINDOWS_BIN/uptime.exe that
 # imports from the test provider evtfiles.dll in place of ADVAPI32.dll
 # (the name written over, nothing else changed), and the provider beside it.

@@ -28,22 +28,19 @@ failures=0
 for program in uptime Laufzeit; do
   exe=$bin/$program.exe
   if ! "$windres" -J coff -O rc -i "$exe" >"$work/$program.rc" 2>"$work/err"; then
-    echo "FAIL: $windres cannot read $exe: $(cat "$work/err")" >&2
-    failures=$((failures + 1))
+    problem "$windres cannot read $exe: $(cat "$work/err")"
     continue
   fi
   facts <"$work/$program.rc" >"$work/$program.txt"
   if ! grep -v '^icon image:' "$here/expected/version_$program.txt" | diff -u - "$work/$program.txt" >&2; then
-    echo "FAIL: resources stored in $arch $program.exe differ" >&2
-    failures=$((failures + 1))
+    problem "resources stored in $arch $program.exe differ"
   fi
 done
 # Laufzeit.exe declares itself aware of the screen's resolution, so that
 # Vista and later let it scale its form itself instead of stretching it.
 if [ -f "$work/Laufzeit.rc" ] && ! awk '/^1 24 / { manifest = 1 } manifest && /<dpiAware [^>]*>true<\/dpiAware>/ { found = 1 }
     END { exit !found }' "$work/Laufzeit.rc"; then
-  echo "FAIL: $arch Laufzeit.exe has no manifest declaring it aware of the screen's resolution" >&2
-  failures=$((failures + 1))
+  problem "$arch Laufzeit.exe has no manifest declaring it aware of the screen's resolution"
 fi
 [ "$failures" = 0 ] || fail "$failures programs with wrong resources"
 echo "ok"

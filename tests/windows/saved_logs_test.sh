@@ -14,10 +14,6 @@ need_tools wine winepath cmp od
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
-problem() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 program=$work/program
 mkdir -p "$program"

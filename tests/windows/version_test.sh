@@ -11,11 +11,10 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 for program in uptime Laufzeit; do
   exe=$WINDOWS_BIN/$program.exe
-  [ -f "$exe" ] || { echo "FAIL: $exe missing" >&2; failures=$((failures + 1)); continue; }
+  [ -f "$exe" ] || { problem "$exe missing"; continue; }
   wine "$WINDOWS_TOOLS/version_info.exe" "$(winepath -w "$exe" 2>/dev/null)" >"$work/$program.txt" || true
   if ! diff -u "$here/expected/version_$program.txt" "$work/$program.txt" >&2; then
-    echo "FAIL: resources of $program.exe differ" >&2
-    failures=$((failures + 1))
+    problem "resources of $program.exe differ"
   fi
 done
 [ "$failures" = 0 ] || fail "$failures programs with wrong resources"

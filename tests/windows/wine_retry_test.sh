@@ -37,8 +37,7 @@ made_as_it_should() {
   local got_starts
   got_starts=$(wc -l <"$work/starts")
   if [ "$code" != "$status" ] || [ "$got_starts" != "$starts" ] || [ "$(last_words "$work")" != "$words" ]; then
-    echo "FAIL: wineboot answering $(tr '\n' '|' <"$work/answers"): status $code (not $status), $got_starts starts (not $starts), last words \"$(last_words "$work")\" (not \"$words\"); said: $(cat "$work/err")" >&2
-    failures=$((failures + 1))
+    problem "wineboot answering $(tr '\n' '|' <"$work/answers"): status $code (not $status), $got_starts starts (not $starts), last words \"$(last_words "$work")\" (not \"$words\"); said: $(cat "$work/err")"
   fi
 }
 dll='wine: could not load kernel32.dll, status c0000135'
@@ -49,7 +48,7 @@ made_as_it_should "$refused\nok" 1 1 "$refused"
 made_as_it_should "$dll\nok" 0 2 ''
 # The second try is announced, with the first one's last words.
 grep -qF "note: Wine did not start the i686 programs in a new prefix ($dll); it is made once more" "$work/err" ||
-  { echo "FAIL: the second try is not announced: $(cat "$work/err")" >&2; failures=$((failures + 1)); }
+  problem "the second try is not announced: $(cat "$work/err")"
 
 # rerun_as_it_should STATUS OUT ERR RERUN: a first run ending with STATUS,
 # printing OUT and ERR, is run once more (RERUN yes) or not (no).
@@ -61,8 +60,7 @@ rerun_as_it_should() {
   [ "$4" = no ] || want_code=0 want_runs=2
   run_under_wine "$work/out" "$work/err" first_then_fine "$1" 2>"$work/said" || code=$?
   if [ "$code" != "$want_code" ] || [ "$(wc -l <"$work/runs")" != "$want_runs" ]; then
-    echo "FAIL: a run ending with $1, saying \"$2\" and \"$3\": status $code (not $want_code), $(wc -l <"$work/runs") runs (not $want_runs)" >&2
-    failures=$((failures + 1))
+    problem "a run ending with $1, saying \"$2\" and \"$3\": status $code (not $want_code), $(wc -l <"$work/runs") runs (not $want_runs)"
   fi
 }
 # first_then_fine STATUS: the first run prints $work/first.out and

@@ -12,10 +12,6 @@ need_tools cmp od unshare mount
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
-problem() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 # Wine keeps the clock in its server, so the provider moves the records'
 # times as if the log had been opened at this moment (see
