@@ -818,6 +818,31 @@ void Show(const std::string& text, TextView* name) {
   name->size = text.size();
 }
 
+// A field that is a name: the provider's, the source's or the computer's.
+struct NameField {
+  TextView* view;  // where the event finds it
+  std::string* own;  // its text when it is no plan's of the chunk
+};
+
+// None for another field.
+NameField NameFieldOf(Target target, Collected* found) {
+  switch (target) {
+    case Target::kProviderName: return {&found->provider, &found->provider_text};
+    case Target::kSourceName: return {&found->event->source, &found->source_text};
+    case Target::kComputer: return {&found->event->computer, &found->computer_text};
+    default: return {nullptr, nullptr};
+  }
+}
+
+// A record carries at most 0xFFFF strings; the rest are dropped.
+bool StringsFull(const EventFields& event) { return event.string_count == 0xFFFF; }
+
+// Ends the string whose text was appended last.
+void EndString(EventFields* event) {
+  event->strings.PushBack('\0');
+  ++event->string_count;
+}
+
 // An action of one piece of literal text. The names point to the plan's
 // text while the plan stays with the chunk; an event's own elements are
 // planned for that event alone, so their text is copied.
@@ -825,28 +850,21 @@ Taken TakeLiteral(const TemplatePlan& plan, const Action& action, Collected* fou
   const Part& part = plan.parts[action.first_part];
   const char* text = plan.texts.data() + part.text_at;
   EventFields* event = found->event;
-  TextView* name = nullptr;
-  std::string* own = nullptr;
-  switch (action.target) {
-    case Target::kProviderName: name = &found->provider, own = &found->provider_text; break;
-    case Target::kSourceName: name = &event->source, own = &found->source_text; break;
-    case Target::kComputer: name = &event->computer, own = &found->computer_text; break;
-    case Target::kString:
-      // A record carries at most 0xFFFF strings; the rest are dropped. A
-      // plan's text holds no NUL.
-      if (event->string_count == 0xFFFF) return Taken::kDone;
-      event->strings.Append(text, part.text_length);
-      event->strings.PushBack('\0');
-      ++event->string_count;
-      return Taken::kDone;
-    default: return Taken::kOther;
+  if (action.target == Target::kString) {
+    // A plan's text holds no NUL.
+    if (StringsFull(*event)) return Taken::kDone;
+    event->strings.Append(text, part.text_length);
+    EndString(event);
+    return Taken::kDone;
   }
+  const NameField name = NameFieldOf(action.target, found);
+  if (name.view == nullptr) return Taken::kOther;
   if (plan.of_chunk) {
-    name->data = text;
-    name->size = part.text_length;
+    name.view->data = text;
+    name.view->size = part.text_length;
   } else {
-    own->assign(text, part.text_length);
-    Show(*own, name);
+    name.own->assign(text, part.text_length);
+    Show(*name.own, name.view);
   }
   return Taken::kDone;
 }
@@ -881,10 +899,9 @@ Taken TakeValue(const unsigned char* chunk, const Action& action, const Value& v
       return Taken::kDone;
     case Target::kString:
       if (value.type != kTypeString) return Taken::kOther;
-      if (event->string_count == 0xFFFF) return Taken::kDone;
+      if (StringsFull(*event)) return Taken::kDone;
       AppendAnsi(bytes, value.size / 2, &event->strings);
-      event->strings.PushBack('\0');
-      ++event->string_count;
+      EndString(event);
       return Taken::kDone;
     case Target::kComputer:
       if (value.type != kTypeString) return Taken::kOther;
@@ -912,9 +929,11 @@ Taken TakeValue(const unsigned char* chunk, const Action& action, const Value& v
 }
 
 // The general way: the field's text made of all its parts, then read as
-// the field takes it. Returns false when the event is damaged.
-bool Combine(const unsigned char* chunk, const TemplatePlan& plan, const Action& action, const Value* values,
-             std::uint32_t count, Collected* found) {
+// the field takes it. Returns false when the event is damaged. Kept out of
+// the loop over a plan's actions, which takes the quick ways: inlined
+// there, it cost them about 50 instructions a record (callgrind).
+[[gnu::noinline]] bool Combine(const unsigned char* chunk, const TemplatePlan& plan, const Action& action,
+                               const Value* values, std::uint32_t count, Collected* found) {
   const auto value_of = [&](const Part& part) -> const Value& {
     return part.index < count ? values[part.index] : kAbsent;
   };
@@ -926,17 +945,9 @@ bool Combine(const unsigned char* chunk, const TemplatePlan& plan, const Action&
   for (std::uint32_t i = 0; i < action.part_count && left_out; ++i) left_out = value_of(parts[i]).type == kTypeNull;
   if (left_out) return true;
 
-  std::string* text = &found->text;
-  switch (action.target) {
-    case Target::kProviderName: text = &found->provider_text; break;
-    case Target::kSourceName: text = &found->source_text; break;
-    case Target::kComputer: text = &found->computer_text; break;
-    case Target::kString:
-      // A record carries at most 0xFFFF strings; the rest are dropped.
-      if (event->string_count == 0xFFFF) return true;
-      break;
-    default: break;
-  }
+  if (action.target == Target::kString && StringsFull(*event)) return true;
+  const NameField name = NameFieldOf(action.target, found);
+  std::string* text = name.own != nullptr ? name.own : &found->text;
   text->clear();
   for (std::uint32_t i = 0; i < action.part_count; ++i) {
     const Part& part = parts[i];
@@ -947,10 +958,11 @@ bool Combine(const unsigned char* chunk, const TemplatePlan& plan, const Action&
     text->append(plan.texts.data() + part.text_at, part.text_length);
   }
 
+  if (name.view != nullptr) {
+    Show(*text, name.view);
+    return true;
+  }
   switch (action.target) {
-    case Target::kProviderName: Show(*text, &found->provider); break;
-    case Target::kSourceName: Show(*text, &event->source); break;
-    case Target::kComputer: Show(*text, &event->computer); break;
     case Target::kEventId: found->event_id = Decimal(*text); break;
     case Target::kQualifiers: found->qualifiers = Decimal(*text); break;
     case Target::kLevel: found->level = Decimal(*text); break;
@@ -980,8 +992,7 @@ bool Combine(const unsigned char* chunk, const TemplatePlan& plan, const Action&
         const std::size_t nul = single != nullptr && single->type == kTypeString ? std::string::npos
                                                                                   : text->find('\0');
         strings.Append(text->data(), nul == std::string::npos ? text->size() : nul);
-        strings.PushBack('\0');
-        ++event->string_count;
+        EndString(event);
         break;
       }
       if (text->empty()) break;
@@ -989,7 +1000,7 @@ bool Combine(const unsigned char* chunk, const TemplatePlan& plan, const Action&
       std::size_t length = text->size();
       for (std::size_t at = 0; at < text->size(); ++at) {
         if ((*text)[at] != '\0') continue;
-        if (event->string_count == 0xFFFF) {
+        if (StringsFull(*event)) {
           length = at + 1;
           break;
         }
