@@ -118,21 +118,41 @@ wine_server_lost() {
   echo "  Wine's server of the prefix, pid $WINE_SERVER_PID, has gone (now running: ${now:-none})" >&2
 }
 
-# run_under_wine OUT ERR COMMAND...: runs COMMAND (a Wine program, with
-# the settings before it, or the helper script uptime-with-logs) with its
-# standard output in OUT and its standard error in ERR, and returns its
-# status. Our programs end with 0 or 255 and say why; an end with another
-# status and no word of the program's is Wine failing to run it (a lost
-# server ends it so), which is said on standard error, and the program is
-# run once more, whose result counts. The helper script's own lines
-# ("uptime-with-logs: ...", "note: ...") are no words of the program's; its
-# failures ("FAIL: ...") are.
+# run_under_wine OUT ERR COMMAND...: runs COMMAND (one of our programs
+# under Wine, with the settings before it, or the helper script
+# uptime-with-logs) with its standard output in OUT and its standard error
+# in ERR, and returns its status. Our programs end with 0 or 255 and say
+# why; see rerun_silent_end for any other end.
 run_under_wine() {
-  local out=$1 err=$2 code=0
-  shift 2
+  rerun_silent_end "0 255" "$@"
+}
+
+# wine_tool OUT ERR COMMAND...: as run_under_wine, for a tool of Wine's
+# (winepath), which ends with 0 or says why.
+wine_tool() {
+  rerun_silent_end 0 "$@"
+}
+
+# windows_name PATH WORK: the name Windows programs under Wine know PATH
+# by; false, with winepath's words in WORK/winepath.err, when there is none.
+windows_name() {
+  wine_tool "$2/winepath.out" "$2/winepath.err" winepath -w "$1" && cat "$2/winepath.out"
+}
+
+# rerun_silent_end ENDS OUT ERR COMMAND...: runs COMMAND, a program that
+# ends with one of the statuses ENDS (a list) or says why, with its
+# standard output in OUT and its standard error in ERR, and returns its
+# status. An end with another status and no word of the program's is Wine
+# failing to run it (a lost server ends it so, and now and then a start
+# does): that is said on standard error, and the program is run once more,
+# whose result counts. The helper script's own lines ("uptime-with-logs:
+# ...", "note: ...") are no words of the program's; its failures ("FAIL:
+# ...") are.
+rerun_silent_end() {
+  local ends=" $1 " out=$2 err=$3 code=0
+  shift 3
   "$@" >"$out" 2>"$err" || code=$?
-  if [ "$code" != 0 ] && [ "$code" != 255 ] && [ ! -s "$out" ] &&
-    ! grep -qv -e '^uptime-with-logs: ' -e '^note: ' "$err"; then
+  if [[ $ends != *" $code "* ]] && [ ! -s "$out" ] && ! grep -qv -e '^uptime-with-logs: ' -e '^note: ' "$err"; then
     echo "note: Wine ended $* with status $code and no output, which the program never gives; running it once more" >&2
     wine_server_lost || true
     code=0

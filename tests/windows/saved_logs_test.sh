@@ -32,7 +32,7 @@ fi
 
 logs=$work/logs
 mkdir -p "$logs"
-EVENTLOG_DIR=$(winepath -w "$logs" 2>/dev/null)
+EVENTLOG_DIR=$(windows_name "$logs" "$work") || fail "winepath cannot name $logs: $(cat "$work/winepath.err")"
 export EVENTLOG_DIR
 # Wine keeps the clock in its server, out of libfaketime's reach, so the
 # provider moves every record's time by the moment the log was opened less

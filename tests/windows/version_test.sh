@@ -12,7 +12,8 @@ failures=0
 for program in uptime Laufzeit; do
   exe=$WINDOWS_BIN/$program.exe
   [ -f "$exe" ] || { problem "$exe missing"; continue; }
-  wine "$WINDOWS_TOOLS/version_info.exe" "$(winepath -w "$exe" 2>/dev/null)" >"$work/$program.txt" || true
+  name=$(windows_name "$exe" "$work") || { problem "winepath cannot name $exe: $(cat "$work/winepath.err")"; continue; }
+  wine "$WINDOWS_TOOLS/version_info.exe" "$name" >"$work/$program.txt" || true
   if ! diff -u "$here/expected/version_$program.txt" "$work/$program.txt" >&2; then
     problem "resources of $program.exe differ"
   fi

@@ -2,8 +2,9 @@
 # Wine failing now and then to start a program, as lib.sh meets it, with
 # Wine's answers made up: a new prefix whose first programs fail to start
 # is made once more, while a kernel that refuses the programs ("Exec format
-# error") is believed at once (make_prefix); a run that ends as our programs
-# never end, saying nothing, is run once more, and no other (run_under_wine).
+# error") is believed at once (make_prefix); a run that ends as the program
+# never ends, saying nothing, is run once more, and no other
+# (rerun_silent_end, under run_under_wine and wine_tool).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -50,17 +51,20 @@ made_as_it_should "$dll\nok" 0 2 ''
 grep -qF "note: Wine did not start the i686 programs in a new prefix ($dll); it is made once more" "$work/err" ||
   problem "the second try is not announced: $(cat "$work/err")"
 
-# rerun_as_it_should STATUS OUT ERR RERUN: a first run ending with STATUS,
-# printing OUT and ERR, is run once more (RERUN yes) or not (no).
+# rerun_as_it_should RUNNER STATUS OUT ERR RERUN: under RUNNER, a first
+# run ending with STATUS, printing OUT and ERR, is run once more (RERUN
+# yes) or not (no).
 rerun_as_it_should() {
+  local runner=$1
+  shift
   printf '%s' "$2" >"$work/first.out"
   printf '%s' "$3" >"$work/first.err"
   : >"$work/runs"
   local code=0 want_code=$1 want_runs=1
   [ "$4" = no ] || want_code=0 want_runs=2
-  run_under_wine "$work/out" "$work/err" first_then_fine "$1" 2>"$work/said" || code=$?
+  "$runner" "$work/out" "$work/err" first_then_fine "$1" 2>"$work/said" || code=$?
   if [ "$code" != "$want_code" ] || [ "$(wc -l <"$work/runs")" != "$want_runs" ]; then
-    problem "a run ending with $1, saying \"$2\" and \"$3\": status $code (not $want_code), $(wc -l <"$work/runs") runs (not $want_runs)"
+    problem "$runner: a run ending with $1, saying \"$2\" and \"$3\": status $code (not $want_code), $(wc -l <"$work/runs") runs (not $want_runs)"
   fi
 }
 # first_then_fine STATUS: the first run prints $work/first.out and
@@ -73,18 +77,22 @@ first_then_fine() {
   return "$1"
 }
 # Words with _ for their spaces; - for none.
-while read -r status out err rerun; do
+# Our programs end with 0 or 255, Wine's tools with 0.
+while read -r runner status out err rerun; do
   [ "$out" != - ] || out=
   [ "$err" != - ] || err=
-  rerun_as_it_should "$status" "${out//_/ }" "${err//_/ }" "$rerun"
+  rerun_as_it_should "$runner" "$status" "${out//_/ }" "${err//_/ }" "$rerun"
 done <<'CASES'
-1   -  -                                                  yes
-1   -  uptime-with-logs:_this_host_runs_no_32-bit_programs  yes
-139 -  note:_Wine_did_not_start_the_x64_programs            yes
-1   -  FAIL:_winepath_cannot_name_/srv/logs_for_Windows      no
-255 -  -                                                  no
-1   1  -                                                  no
-0   -  -                                                  no
+run_under_wine 1   -  -                                                  yes
+run_under_wine 1   -  uptime-with-logs:_this_host_runs_no_32-bit_programs  yes
+run_under_wine 139 -  note:_Wine_did_not_start_the_x64_programs            yes
+run_under_wine 1   -  FAIL:_winepath_cannot_name_/srv/logs_for_Windows      no
+run_under_wine 255 -  -                                                  no
+run_under_wine 1   1  -                                                  no
+run_under_wine 0   -  -                                                  no
+wine_tool      255 -  -                                                  yes
+wine_tool      1   -  winepath:_no_such_file                             no
+wine_tool      0   -  -                                                  no
 CASES
 
 [ "$failures" = 0 ] || fail "$failures ways of meeting Wine's failures went wrong"
