@@ -102,10 +102,10 @@ check 255 "OpenEventLog-Fehler: RPC-Server nicht verf\x81gbar.\r\n" LC_ALL=de_DE
 
 # Outside the NT family every run, /? included, ends at once. Wine reports
 # Windows 98 when its Version setting says so.
-wine reg add 'HKCU\Software\Wine' /v Version /d win98 /f >/dev/null 2>&1
+wine_reg add 'HKCU\Software\Wine' /v Version /d win98 /f || fail "cannot make Wine report Windows 98"
 check 255 "Uptime can be executed on Windows NT/2000/XP computers only!\n" LC_ALL=C -- '/?'
 check 255 "Uptime kann nur auf Windows NT/2000/XP-Computern ausgef\x81hrt werden!\n" LC_ALL=de_LU.UTF-8 -- /a
-wine reg delete 'HKCU\Software\Wine' /v Version /f >/dev/null 2>&1
+wine_reg delete 'HKCU\Software\Wine' /v Version /f || fail "cannot make Wine report its own version again"
 check 0 "$help_en" LC_ALL=C -- '/?'
 
 [ "$failures" = 0 ] || fail "$failures checks failed"

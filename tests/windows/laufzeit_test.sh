@@ -107,7 +107,7 @@ fi
 # the labels in place, the red line centred and cut in its scaled bounds,
 # OK at its scaled place; below 96 dpi the form keeps its design.
 set_log_pixels() {
-  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  wine_reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f || fail "cannot set LogPixels to $1"
   # The setting is read when Wine starts.
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
@@ -145,7 +145,7 @@ for dpi in 120 192; do
   expect_cut_in_label8 "$dpi"
   close_by_enter
 done
-wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+wine_reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f || fail "cannot set LogPixels to 96"
 bitmap_ms_sans_serif
 wineserver -k 2>/dev/null || true
 echo "ok"

@@ -133,6 +133,18 @@ wine_tool() {
   rerun_silent_end 0 "$@"
 }
 
+# wine_reg ARGS...: Wine's reg.exe with ARGS (add, delete), asked once more
+# when Wine ends it without a word (see wine_tool); false, with its words
+# on standard error, when it fails.
+wine_reg() {
+  local said code=0
+  said=$(mktemp -d)
+  wine_tool "$said/out" "$said/err" wine reg "$@" || code=$?
+  [ "$code" = 0 ] || cat "$said/out" "$said/err" >&2
+  rm -rf "$said"
+  return "$code"
+}
+
 # windows_name PATH WORK: the name Windows programs under Wine know PATH
 # by; false, with winepath's words in WORK/winepath.err, when there is none.
 windows_name() {
@@ -227,8 +239,8 @@ bitmap_ms_sans_serif() {
   [ -s "$big" ] || bash "$(dirname "${BASH_SOURCE[0]}")/ms_sans_serif_24pt.sh" "$big" ||
     fail "no 24-point MS Sans Serif for the test prefix"
   cp /usr/share/wine/fonts/sserife.fon "$big" "$fonts/"
-  wine reg add "$FONT_LIST" /v 'MS Sans Serif 24' /d sserif24.fon /f >/dev/null 2>&1
-  wine reg delete "$FONT_SUBSTITUTES" /v 'MS Sans Serif' /f >/dev/null 2>&1 || true
+  wine_reg add "$FONT_LIST" /v 'MS Sans Serif 24' /d sserif24.fon /f || fail "cannot list the 24-point MS Sans Serif"
+  wine_reg delete "$FONT_SUBSTITUTES" /v 'MS Sans Serif' /f 2>/dev/null || true
 }
 
 # scalable_ms_sans_serif: on a screen of other than 96 dpi the bitmap sizes
@@ -238,8 +250,8 @@ bitmap_ms_sans_serif() {
 scalable_ms_sans_serif() {
   local fonts=$WINEPREFIX/drive_c/windows/Fonts
   rm -f "$fonts/sserife.fon" "$fonts/sserif24.fon"
-  wine reg delete "$FONT_LIST" /v 'MS Sans Serif 24' /f >/dev/null 2>&1
-  wine reg add "$FONT_SUBSTITUTES" /v 'MS Sans Serif' /d Tahoma /f >/dev/null 2>&1
+  wine_reg delete "$FONT_LIST" /v 'MS Sans Serif 24' /f || fail "cannot take the 24-point MS Sans Serif off the list"
+  wine_reg add "$FONT_SUBSTITUTES" /v 'MS Sans Serif' /d Tahoma /f || fail "cannot draw MS Sans Serif with Tahoma"
 }
 FONT_LIST='HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts'
 FONT_SUBSTITUTES='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'

@@ -13,7 +13,7 @@ for program in uptime Laufzeit; do
   exe=$WINDOWS_BIN/$program.exe
   [ -f "$exe" ] || { problem "$exe missing"; continue; }
   name=$(windows_name "$exe" "$work") || { problem "winepath cannot name $exe: $(cat "$work/winepath.err")"; continue; }
-  wine "$WINDOWS_TOOLS/version_info.exe" "$name" >"$work/$program.txt" || true
+  wine_tool "$work/$program.txt" "$work/err" wine "$WINDOWS_TOOLS/version_info.exe" "$name" || true
   if ! diff -u "$here/expected/version_$program.txt" "$work/$program.txt" >&2; then
     problem "resources of $program.exe differ"
   fi
