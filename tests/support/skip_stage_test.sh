@@ -23,7 +23,7 @@ skipped_as_it_should() {
   fi
 }
 failures=0
-for stage in memcheck fuzz windows; do
+for stage in memcheck fuzz windows package; do
   for ci in false true; do
     : >"$work/skipped"
     code=0

@@ -33,16 +33,22 @@ std::int64_t NowMs() {
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// eventlog-rpc in the running program's own folder, never from a search
-// path: the program that holds the user's credentials is the one built
-// with this one.
+// eventlog-rpc where the package installs it, in its private folder
+// RPC_HELPER_DIR (relative to the running program's), else in the running
+// program's own folder, as in the build tree; never from a search path:
+// the program that holds the user's credentials is the one built with
+// this one. The private folder comes first, so that an installed program
+// never starts an unrelated one that happens to lie beside it.
 std::string ProgramPath() {
   char self[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
   if (length <= 0) return {};
   const std::string path(self, static_cast<std::size_t>(length));
   const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1) + RPC_CHANNEL_PROGRAM;
+  if (slash == std::string::npos) return {};
+  const std::string folder = path.substr(0, slash + 1);
+  const std::string installed = folder + RPC_HELPER_DIR "/" RPC_CHANNEL_PROGRAM;
+  return access(installed.c_str(), X_OK) == 0 ? installed : folder + RPC_CHANNEL_PROGRAM;
 }
 
 }  // namespace
