@@ -58,7 +58,7 @@ run() {
   code=0
   env -i PATH="$PATH" LANG=en_US.UTF-8 TZ=UTC USER=root PASSWD=right-password \
     LD_PRELOAD="$FAKETIME_LIBRARY" FAKETIME="$fixed" FAKETIME_DONT_FAKE_MONOTONIC=1 "${settings[@]}" \
-    "$bin/uptime" "$@" >"$work/out" 2>"$work/err" || code=$?
+    "$bin/uptime" "$@" </dev/null >"$work/out" 2>"$work/err" || code=$?
   took=$((SECONDS - started))
 }
 # check STATUS WANT [NAME=VALUE...] -- ARGS...: the status and the bytes of
@@ -104,6 +104,8 @@ check 255 "Event 6009 not found in system log!\nReadEventLog error: Reached the 
 
 up="Up time: 0 years, 1 days, 2 hours, 3 minutes, and 4 seconds.\n"
 check 0 "$up" -- /s 127.0.0.2
+# The form an administrator of Windows types names the same server.
+check 0 "$up" -- /s '\\127.0.0.2'
 check 0 "0 years\n1 days\n2 hours\n3 minutes\n4 seconds\n" -- /a /s 127.0.0.2
 check 0 "1+2:3:4" -- /f "%D+%H:%M:%S" /s 127.0.0.2
 check 0 "Laufzeit: 0 Jahre, 1 Tage, 2 Stunden, 3 Minuten und 4 Sekunden.\n" LANG=de_DE.UTF-8 -- /s 127.0.0.2
