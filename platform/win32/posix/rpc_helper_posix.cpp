@@ -126,6 +126,7 @@ DWORD RpcHelper::Answer(std::int64_t deadline, std::vector<unsigned char>* bytes
     case kRpcChannelNtStatus: error = elf::ErrorOfStatus(head[1]); break;
     case kRpcChannelNoLibrary: error = ERROR_MOD_NOT_FOUND; break;
     case kRpcChannelNoMemory: error = ERROR_NOT_ENOUGH_MEMORY; break;
+    case kRpcChannelSystemError: error = head[1] != ERROR_SUCCESS ? head[1] : RPC_S_SERVER_UNAVAILABLE; break;
     default: error = RPC_S_SERVER_UNAVAILABLE; break;
   }
   if (error != ERROR_SUCCESS) Stop();
