@@ -1,8 +1,8 @@
-#include "elf_calls.h"
+#include "eventlog_calls.h"
 
 #include "evt_format.h"
 
-namespace elf {
+namespace eventlog_calls {
 
 namespace {
 
@@ -143,4 +143,4 @@ DWORD ErrorOfStatus(std::uint32_t status) {
   return RPC_S_SERVER_UNAVAILABLE;
 }
 
-}  // namespace elf
+}  // namespace eventlog_calls

@@ -6,18 +6,18 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "elf_calls.h"
+#include "eventlog_calls.h"
 #include "evt_format.h"
 
 namespace {
 
-using elf::Bytes;
+using eventlog_calls::Bytes;
 
 void Append32(Bytes* out, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) out->push_back(static_cast<unsigned char>(value >> (8 * i)));
 }
 
-TEST(ElfCalls, RequestsInTheServicesLayout) {
+TEST(EventLogCalls, RequestsInTheServicesLayout) {
   const Bytes open = {
       0, 0, 0, 0,                                         // no server name
       12, 0, 12, 0, 0, 0, 2, 0,                           // "System": 12 bytes, room 12, a pointer
@@ -26,16 +26,16 @@ TEST(ElfCalls, RequestsInTheServicesLayout) {
       0, 0, 0, 0, 0, 0, 0, 0,                             // an empty registry name, no pointer
       1, 0, 0, 0, 1, 0, 0, 0,                             // version 1.1
   };
-  EXPECT_EQ(elf::OpenRequest("System"), open);
+  EXPECT_EQ(eventlog_calls::OpenRequest("System"), open);
 
-  elf::LogHandle handle;
+  eventlog_calls::LogHandle handle;
   for (unsigned i = 0; i < handle.size(); ++i) handle[i] = static_cast<unsigned char>(i + 1);
   Bytes read(handle.begin(), handle.end());
   Append32(&read, EVENTLOG_SEEK_READ | EVENTLOG_BACKWARDS_READ);
   Append32(&read, 4000000000u);
   Append32(&read, 0x10000);
-  EXPECT_EQ(elf::ReadRequest(handle, EVENTLOG_SEEK_READ | EVENTLOG_BACKWARDS_READ, 4000000000u, 0x10000), read);
-  EXPECT_EQ(elf::HandleRequest(handle), Bytes(handle.begin(), handle.end()));
+  EXPECT_EQ(eventlog_calls::ReadRequest(handle, EVENTLOG_SEEK_READ | EVENTLOG_BACKWARDS_READ, 4000000000u, 0x10000), read);
+  EXPECT_EQ(eventlog_calls::HandleRequest(handle), Bytes(handle.begin(), handle.end()));
 }
 
 // A read's reply: the buffer's size, its bytes padded to a word, then what
@@ -50,7 +50,7 @@ Bytes ReadReply(std::uint32_t buffer, std::uint32_t padded, std::uint32_t read, 
   return reply;
 }
 
-TEST(ElfCalls, AReadReplyIsUsedOnlyWhenItsSizesAddUp) {
+TEST(EventLogCalls, AReadReplyIsUsedOnlyWhenItsSizesAddUp) {
   const struct {
     const char* what;
     Bytes reply;
@@ -59,7 +59,7 @@ TEST(ElfCalls, AReadReplyIsUsedOnlyWhenItsSizesAddUp) {
       {"a full buffer", ReadReply(64, 64, 64, 0), true},
       {"part of it read", ReadReply(64, 64, 10, 0), true},
       {"an odd size, padded", ReadReply(6, 8, 6, 0), true},
-      {"a buffer too small", ReadReply(64, 64, 0, elf::kStatusBufferTooSmall), true},
+      {"a buffer too small", ReadReply(64, 64, 0, eventlog_calls::kStatusBufferTooSmall), true},
       {"more read than the buffer holds", ReadReply(64, 64, 65, 0), false},
       {"a buffer larger than asked", ReadReply(65, 68, 64, 0), false},
       {"the padding missing", ReadReply(6, 6, 6, 0), false},
@@ -68,40 +68,40 @@ TEST(ElfCalls, AReadReplyIsUsedOnlyWhenItsSizesAddUp) {
       {"nothing", Bytes(), false},
   };
   for (const auto& c : cases) {
-    elf::ReadReply read;
-    EXPECT_EQ(elf::ParseReadReply(c.reply, 64, &read), c.usable) << c.what;
+    eventlog_calls::ReadReply read;
+    EXPECT_EQ(eventlog_calls::ParseReadReply(c.reply, 64, &read), c.usable) << c.what;
   }
-  elf::ReadReply read;
-  EXPECT_FALSE(elf::ParseReadReply(ReadReply(0xFFFFFFFF, 0, 0, 0), 0xFFFFFFFF, &read));  // no wrap to 0
-  ASSERT_TRUE(elf::ParseReadReply(ReadReply(6, 8, 6, 0xC0000023), 64, &read));
+  eventlog_calls::ReadReply read;
+  EXPECT_FALSE(eventlog_calls::ParseReadReply(ReadReply(0xFFFFFFFF, 0, 0, 0), 0xFFFFFFFF, &read));  // no wrap to 0
+  ASSERT_TRUE(eventlog_calls::ParseReadReply(ReadReply(6, 8, 6, 0xC0000023), 64, &read));
   EXPECT_EQ(read.offset, 4u);
   EXPECT_EQ(read.length, 6u);
   EXPECT_EQ(read.needed, 77u);
   EXPECT_EQ(read.status, 0xC0000023u);
 }
 
-TEST(ElfCalls, HandleAndNumberRepliesHaveOneSize) {
-  elf::LogHandle handle{};
+TEST(EventLogCalls, HandleAndNumberRepliesHaveOneSize) {
+  eventlog_calls::LogHandle handle{};
   std::uint32_t status = 1;
   Bytes reply(20, 0x5A);
   Append32(&reply, 0xC0000022);
-  ASSERT_TRUE(elf::ParseHandleReply(reply, &handle, &status));
+  ASSERT_TRUE(eventlog_calls::ParseHandleReply(reply, &handle, &status));
   EXPECT_EQ(handle[19], 0x5A);
   EXPECT_EQ(status, 0xC0000022u);
   reply.push_back(0);
-  EXPECT_FALSE(elf::ParseHandleReply(reply, &handle, &status));
+  EXPECT_FALSE(eventlog_calls::ParseHandleReply(reply, &handle, &status));
   reply.resize(23);
-  EXPECT_FALSE(elf::ParseHandleReply(reply, &handle, &status));
+  EXPECT_FALSE(eventlog_calls::ParseHandleReply(reply, &handle, &status));
 
   std::uint32_t value = 0;
   Bytes number;
   Append32(&number, 3000);
   Append32(&number, 0);
-  ASSERT_TRUE(elf::ParseNumberReply(number, &value, &status));
+  ASSERT_TRUE(eventlog_calls::ParseNumberReply(number, &value, &status));
   EXPECT_EQ(value, 3000u);
   EXPECT_EQ(status, 0u);
   number.pop_back();
-  EXPECT_FALSE(elf::ParseNumberReply(number, &value, &status));
+  EXPECT_FALSE(eventlog_calls::ParseNumberReply(number, &value, &status));
 }
 
 // A record of `length` bytes: its length at both ends, the signature and
@@ -116,7 +116,7 @@ Bytes Record(std::uint32_t number, std::uint32_t length, std::uint32_t end = 0) 
   return record;
 }
 
-TEST(ElfCalls, OnlyWholeRecordsAreTaken) {
+TEST(EventLogCalls, OnlyWholeRecordsAreTaken) {
   const auto join = [](std::initializer_list<Bytes> parts) {
     Bytes all(4, 0);  // the buffer's size word of the reply
     for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
@@ -138,11 +138,11 @@ TEST(ElfCalls, OnlyWholeRecordsAreTaken) {
       {"a length beyond what was read", join({Record(7, 64)}), 4, {}},
   };
   for (const auto& c : cases) {
-    elf::ReadReply read;
+    eventlog_calls::ReadReply read;
     read.offset = 4;
     read.length = static_cast<std::uint32_t>(c.reply.size() - 4 - c.cut);
     std::vector<std::uint32_t> numbers;
-    for (const elf::RecordPlace& place : elf::WholeRecords(c.reply, read)) {
+    for (const eventlog_calls::RecordPlace& place : eventlog_calls::WholeRecords(c.reply, read)) {
       numbers.push_back(place.number);
       EXPECT_EQ(evt::Load32(c.reply.data() + place.offset + 8), place.number) << c.what;
     }
@@ -150,7 +150,7 @@ TEST(ElfCalls, OnlyWholeRecordsAreTaken) {
   }
 }
 
-TEST(ElfCalls, StatusesBecomeTheSystemsErrors) {
+TEST(EventLogCalls, StatusesBecomeTheSystemsErrors) {
   const struct {
     std::uint32_t status;
     DWORD error;
@@ -163,7 +163,7 @@ TEST(ElfCalls, StatusesBecomeTheSystemsErrors) {
       {0xC0000236, RPC_S_SERVER_UNAVAILABLE},  // connection refused
       {0xC00000B5, RPC_S_SERVER_UNAVAILABLE},  // timed out
   };
-  for (const auto& c : cases) EXPECT_EQ(elf::ErrorOfStatus(c.status), c.error) << std::hex << c.status;
+  for (const auto& c : cases) EXPECT_EQ(eventlog_calls::ErrorOfStatus(c.status), c.error) << std::hex << c.status;
 }
 
 }  // namespace
