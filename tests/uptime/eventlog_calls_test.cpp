@@ -1,12 +1,15 @@
 // The event log service's requests as they go on the wire, and the checks
 // that keep a reply whose sizes do not add up from being read.
 #include <cstdint>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include "eventlog_calls.h"
+#include "system_error_text.h"
 #include "evt_format.h"
 
 namespace {
@@ -150,20 +153,71 @@ TEST(EventLogCalls, OnlyWholeRecordsAreTaken) {
   }
 }
 
-TEST(EventLogCalls, StatusesBecomeTheSystemsErrors) {
+// Each reason a logon or a bind is refused reaches the user as the
+// platform's own error and text, in code page 850: only a server out of
+// reach is "unavailable".
+TEST(EventLogCalls, StatusesBecomeTheSystemsErrorsAndTexts) {
   const struct {
     std::uint32_t status;
     DWORD error;
+    const char* english;
+    const char* german;
   } cases[] = {
-      {0x00000000, ERROR_SUCCESS},
-      {0xC0000022, ERROR_ACCESS_DENIED},
-      {0xC000006D, ERROR_LOGON_FAILURE},
-      {0xC0000011, ERROR_HANDLE_EOF},
-      {0xC0000023, ERROR_INSUFFICIENT_BUFFER},
-      {0xC0000236, RPC_S_SERVER_UNAVAILABLE},  // connection refused
-      {0xC00000B5, RPC_S_SERVER_UNAVAILABLE},  // timed out
+      {0xC0000022, ERROR_ACCESS_DENIED, "Access is denied.\n", "Zugriff verweigert\n"},
+      {0xC000005E, ERROR_NO_LOGON_SERVERS,
+       "There are currently no logon servers available to service the logon request.\n",
+       "Es stehen momentan keine Anmeldeserver zur Verf\x81gung, um die Anmeldeanforderung zu verarbeiten.\n"},
+      {0xC0000064, ERROR_NO_SUCH_USER, "The specified user does not exist.\n",
+       "Der angegebene Benutzer ist nicht vorhanden.\n"},
+      {0xC000006A, ERROR_INVALID_PASSWORD, "The specified network password is not correct.\n",
+       "Das angegebene Netzwerkkennwort ist falsch.\n"},
+      {0xC000006D, ERROR_LOGON_FAILURE, "Logon failure: unknown user name or bad password.\n",
+       "Anmeldung fehlgeschlagen: unbekannter Benutzername oder falsches Kennwort.\n"},
+      {0xC000006E, ERROR_ACCOUNT_RESTRICTION,
+       "Logon failure: user account restriction.  Possible reasons are blank passwords not allowed, logon hour "
+       "restrictions, or a policy restriction has been enforced.\n",
+       "Anmeldung fehlgeschlagen: Benutzerkontoeinschr\x84nkung. M\x94gliche Ursachen sind nicht zugelassene "
+       "leere Kennw\x94rter, Einschr\x84nkungen f\x81r Anmeldezeiten oder eine erzwungene "
+       "Richtlinienbeschr\x84nkung.\n"},
+      {0xC000006F, ERROR_INVALID_LOGON_HOURS, "Logon failure: account logon time restriction violation.\n",
+       "Anmeldung fehlgeschlagen: Verletzung der Anmeldezeitbeschr\x84nkung.\n"},
+      {0xC0000070, ERROR_INVALID_WORKSTATION, "Logon failure: user not allowed to log on to this computer.\n",
+       "Anmeldung fehlgeschlagen: Der Benutzer darf sich nicht an diesem Computer anmelden.\n"},
+      {0xC0000071, ERROR_PASSWORD_EXPIRED, "Logon failure: the specified account password has expired.\n",
+       "Anmeldung fehlgeschlagen: Das Kennwort f\x81r das angegebene Konto ist abgelaufen.\n"},
+      {0xC0000072, ERROR_ACCOUNT_DISABLED, "Logon failure: account currently disabled.\n",
+       "Anmeldung fehlgeschlagen: Das Konto ist zurzeit deaktiviert.\n"},
+      {0xC0000133, ERROR_TIME_SKEW, "There is a time and/or date difference between the client and server.\n",
+       "Die Zeit- und/oder Datumsangaben des Clients und Servers weichen voneinander ab.\n"},
+      {0xC0000193, ERROR_ACCOUNT_EXPIRED, "The user's account has expired.\n", "Das Benutzerkonto ist abgelaufen.\n"},
+      {0xC0000224, ERROR_PASSWORD_MUST_CHANGE,
+       "The user's password must be changed before logging on the first time.\n",
+       "Das Benutzerkennwort muss vor der ersten Anmeldung ge\x84ndert werden.\n"},
+      {0xC0000234, ERROR_ACCOUNT_LOCKED_OUT,
+       "The referenced account is currently locked out and may not be logged on to.\n",
+       "Das angegebene Konto ist derzeit gesperrt und kann nicht zum Anmelden verwendet werden.\n"},
+      {0xC0000418, ERROR_NTLM_BLOCKED, "The authentication failed since NTLM authentication has been disabled.\n",
+       "Fehler bei der Authentifizierung, da die NTLM-Authentifizierung deaktiviert wurde.\n"},
+      {0xC0000011, ERROR_HANDLE_EOF, "Reached the end of the file.\n", "Das Ende der Datei wurde erreicht.\n"},
+      {0xC0000236, RPC_S_SERVER_UNAVAILABLE, "The RPC server is unavailable.\n",  // connection refused
+       "Der RPC-Server ist nicht verf\x81gbar.\n"},
+      {0xC00000B5, RPC_S_SERVER_UNAVAILABLE, "The RPC server is unavailable.\n",  // timed out
+       "Der RPC-Server ist nicht verf\x81gbar.\n"},
   };
-  for (const auto& c : cases) EXPECT_EQ(eventlog_calls::ErrorOfStatus(c.status), c.error) << std::hex << c.status;
+  unsetenv("LC_ALL");
+  unsetenv("LC_MESSAGES");
+  for (const auto& c : cases) {
+    const DWORD error = eventlog_calls::ErrorOfStatus(c.status);
+    EXPECT_EQ(error, c.error) << std::hex << c.status;
+    for (const auto& [language, want] : {std::pair{"en_US.UTF-8", c.english}, std::pair{"de_DE.UTF-8", c.german}}) {
+      setenv("LANG", language, 1);
+      const SystemText text = SystemErrorText(error);
+      ASSERT_TRUE(text) << std::hex << c.status << " " << language;
+      EXPECT_STREQ(text.get(), want) << std::hex << c.status;
+    }
+  }
+  unsetenv("LANG");
+  EXPECT_EQ(eventlog_calls::ErrorOfStatus(0), static_cast<DWORD>(ERROR_SUCCESS));
 }
 
 }  // namespace

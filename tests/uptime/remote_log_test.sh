@@ -12,7 +12,7 @@ bin=$(cd "$1" && pwd)
 # shellcheck source=../support/samba_server.sh
 . "$here/../support/samba_server.sh"
 
-need_tools smbd eventlogadm pdbedit unshare ip python3 ldconfig mount
+need_tools smbd eventlogadm pdbedit net unshare ip python3 ldconfig mount
 enter_own_network "$0" "$@"
 work=$(mktemp -d)
 fake_server=""
@@ -25,9 +25,11 @@ stop_fake_server() {
   fi
 }
 cleanup() {
-  samba_stop
+  local status=$?
+  samba_stop || status=1
   stop_fake_server
   rm -rf "$work"
+  exit "$status"
 }
 trap cleanup EXIT
 samba_configure right-password
@@ -125,6 +127,27 @@ grep -q wrong-password "$work/out" "$work/err" && fail "the password was printed
 check 255 "OpenEventLog error: Access is denied.\n" USER=nobody PASSWD=its-password -- /s 127.0.0.2
 check 255 "OpenEventLog-Fehler: Zugriff verweigert\n" USER=nobody PASSWD=its-password LANG=de_DE.UTF-8 -- /s 127.0.0.2
 
+# Accounts the server refuses for a reason of their own, each named with
+# the platform's error (system accounts every machine has, made Samba's).
+conf=(-s "$work/smb.conf")
+for account in daemon bin sys games; do
+  printf 'pw-%s\npw-%s\n' "$account" "$account" | pdbedit "${conf[@]}" -a -u "$account" -t >/dev/null
+done
+net "${conf[@]}" sam set disabled daemon yes >/dev/null
+net "${conf[@]}" sam set autolock bin yes >/dev/null
+net "${conf[@]}" sam set pwdmustchangenow sys yes >/dev/null
+net "${conf[@]}" sam set workstations games ELSEWHERE >/dev/null
+while IFS='|' read -r account want; do
+  check 255 "OpenEventLog error: $want\n" USER="$account" PASSWD="pw-$account" -- /s 127.0.0.2
+done <<CASES
+daemon|Logon failure: account currently disabled.
+bin|The referenced account is currently locked out and may not be logged on to.
+sys|The user's password must be changed before logging on the first time.
+games|Logon failure: user not allowed to log on to this computer.
+CASES
+check 255 "OpenEventLog-Fehler: Anmeldung fehlgeschlagen: Das Konto ist zurzeit deaktiviert.\n" \
+  USER=daemon PASSWD=pw-daemon LANG=de_DE.UTF-8 -- /s 127.0.0.2
+
 # The password from a file or a descriptor, and sources named but not
 # readable: refused before any logon with a line that names the source,
 # never as an unreachable server and never by a logon without it.
@@ -219,4 +242,5 @@ mount --bind /dev/null "$library"
 check 255 "OpenEventLog error: The specified module could not be found.\n" -- /s 127.0.0.2
 grep -q "libdcerpc.so.0" "$work/err" || fail "the missing library was not named: $(cat "$work/err")"
 umount "$library"
+samba_stop || fail "the server was not stopped whole"
 echo "remote log: all cases passed"
