@@ -44,6 +44,7 @@ samba_configure() {
   load printers = no
   printcap name = /dev/null
   eventlog list = System
+  rpc start on demand helpers = no
 CONF
   # root is the only account every machine has.
   printf '%s\n%s\n' "$1" "$1" | pdbedit -s "$work/smb.conf" -a -u root -t >/dev/null
@@ -59,16 +60,52 @@ samba_record() {
 # Adds the records on standard input to the "System" log.
 samba_write() { eventlogadm -s "$work/smb.conf" -o write System >/dev/null; }
 
-# Starts smbd in a process group of its own (its daemons signal their whole
-# group when it ends) and sets samba_pid; samba_stop ends it by that id.
+# Starts smbd and samba-dcerpcd (with the RPC daemons it starts, rpcd_*),
+# each in a session and process group of its own, and sets samba_pids.
+# smbd would start samba-dcerpcd itself on the first call, as a daemon of
+# its own that outlives smbd; started here, it ends with samba_stop.
 samba_start() {
   setsid smbd --foreground --no-process-group -s "$work/smb.conf" >"$work/log/smbd.out" 2>&1 &
-  samba_pid=$!
+  samba_pids=($!)
+  setsid /usr/libexec/samba/samba-dcerpcd --foreground --no-process-group --libexec-rpcds \
+    -s "$work/smb.conf" >"$work/log/samba-dcerpcd.out" 2>&1 &
+  samba_pids+=($!)
+  # Until then smbd has no pipe to hand the event log's calls to.
+  local deadline=$((SECONDS + 30))
+  until [ -S "$work/ncalrpc/np/eventlog" ]; do
+    [ $SECONDS -lt $deadline ] || fail "samba-dcerpcd did not serve the event log within 30 seconds"
+    sleep 0.1
+  done
 }
+
+# The processes of this server: those running with its configuration.
+# Read with builtins only, so that no process of the search is found.
+samba_processes() {
+  local file pid words
+  for file in /proc/[0-9]*/cmdline; do
+    pid=${file#/proc/}
+    pid=${pid%/cmdline}
+    mapfile -d '' words 2>/dev/null <"$file" || continue
+    case " ${words[*]} " in
+      *" $work/smb.conf "* | *"=$work/smb.conf "*) echo "$pid ${words[*]}" ;;
+    esac
+  done
+}
+
+# Ends each process group samba_start made, by its id, and then fails the
+# run if any process of the server is left after 5 seconds.
 samba_stop() {
-  if [ -n "${samba_pid:-}" ]; then
-    kill "$samba_pid" 2>/dev/null || true
-    wait "$samba_pid" 2>/dev/null || true
-    samba_pid=""
-  fi
+  local pid left deadline=$((SECONDS + 5))
+  for pid in "${samba_pids[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
+  for pid in "${samba_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  samba_pids=()
+  [ -n "${work:-}" ] || return 0
+  while left=$(samba_processes) && [ -n "$left" ]; do
+    if [ $SECONDS -ge $deadline ]; then
+      echo "FAIL: processes of the Samba server outlived it:" >&2
+      echo "$left" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
 }

@@ -12,7 +12,7 @@ bin=$(cd "$1" && pwd)
 # shellcheck source=../support/samba_server.sh
 . "$here/../support/samba_server.sh"
 
-need_tools smbd eventlogadm pdbedit unshare ip python3 ldconfig mount
+need_tools smbd eventlogadm pdbedit net unshare ip python3 ldconfig mount
 enter_own_network "$0" "$@"
 work=$(mktemp -d)
 fake_server=""
@@ -25,9 +25,11 @@ stop_fake_server() {
   fi
 }
 cleanup() {
-  samba_stop
+  local status=$?
+  samba_stop || status=1
   stop_fake_server
   rm -rf "$work"
+  exit "$status"
 }
 trap cleanup EXIT
 samba_configure right-password
@@ -41,13 +43,19 @@ fixed=$(date -u -d "@$now" '+%Y-%m-%d %H:%M:%S')
 FAKETIME_LIBRARY=$(find /usr/lib -name libfaketime.so.1 -path '*faketime*' | head -n 1)
 [ -n "$FAKETIME_LIBRARY" ] || fail "libfaketime.so.1 not found"
 
-# run [NAME=VALUE...] -- ARGS...: one run of uptime at the fixed time, as
-# root with the right password in English unless the settings say
-# otherwise; its output in $work/out and $work/err, and sets code and took
-# (seconds).
+# run [NAME=VALUE | NAME...] -- ARGS...: one run of uptime at the fixed
+# time, as root with the right password in English unless the settings say
+# otherwise (a NAME alone drops that setting); its output in $work/out and
+# $work/err, and sets code and took (seconds).
 run() {
-  local settings=()
-  while [ "$1" != -- ]; do settings+=("$1"); shift; done
+  local defaults=(LANG=en_US.UTF-8 TZ=UTC USER=root PASSWD=right-password) settings=() setting
+  while [ "$1" != -- ]; do
+    case $1 in
+      *=*) settings+=("$1") ;;
+      *) for setting in "${!defaults[@]}"; do [ "${defaults[setting]%%=*}" != "$1" ] || unset "defaults[setting]"; done ;;
+    esac
+    shift
+  done
   shift
   # The sanitizers' settings of a sanitized build pass through.
   local name
@@ -56,9 +64,9 @@ run() {
   done
   local started=$SECONDS
   code=0
-  env -i PATH="$PATH" LANG=en_US.UTF-8 TZ=UTC USER=root PASSWD=right-password \
+  env -i PATH="$PATH" "${defaults[@]}" \
     LD_PRELOAD="$FAKETIME_LIBRARY" FAKETIME="$fixed" FAKETIME_DONT_FAKE_MONOTONIC=1 "${settings[@]}" \
-    "$bin/uptime" "$@" >"$work/out" 2>"$work/err" || code=$?
+    "$bin/uptime" "$@" </dev/null >"$work/out" 2>"$work/err" || code=$?
   took=$((SECONDS - started))
 }
 # check STATUS WANT [NAME=VALUE...] -- ARGS...: the status and the bytes of
@@ -104,6 +112,8 @@ check 255 "Event 6009 not found in system log!\nReadEventLog error: Reached the 
 
 up="Up time: 0 years, 1 days, 2 hours, 3 minutes, and 4 seconds.\n"
 check 0 "$up" -- /s 127.0.0.2
+# The form an administrator of Windows types names the same server.
+check 0 "$up" -- /s '\\127.0.0.2'
 check 0 "0 years\n1 days\n2 hours\n3 minutes\n4 seconds\n" -- /a /s 127.0.0.2
 check 0 "1+2:3:4" -- /f "%D+%H:%M:%S" /s 127.0.0.2
 check 0 "Laufzeit: 0 Jahre, 1 Tage, 2 Stunden, 3 Minuten und 4 Sekunden.\n" LANG=de_DE.UTF-8 -- /s 127.0.0.2
@@ -116,6 +126,61 @@ check 255 "OpenEventLog-Fehler: Anmeldung fehlgeschlagen: unbekannter Benutzerna
 grep -q wrong-password "$work/out" "$work/err" && fail "the password was printed"
 check 255 "OpenEventLog error: Access is denied.\n" USER=nobody PASSWD=its-password -- /s 127.0.0.2
 check 255 "OpenEventLog-Fehler: Zugriff verweigert\n" USER=nobody PASSWD=its-password LANG=de_DE.UTF-8 -- /s 127.0.0.2
+
+# Accounts the server refuses for a reason of their own, each named with
+# the platform's error (system accounts every machine has, made Samba's).
+conf=(-s "$work/smb.conf")
+for account in daemon bin sys games; do
+  printf 'pw-%s\npw-%s\n' "$account" "$account" | pdbedit "${conf[@]}" -a -u "$account" -t >/dev/null
+done
+net "${conf[@]}" sam set disabled daemon yes >/dev/null
+net "${conf[@]}" sam set autolock bin yes >/dev/null
+net "${conf[@]}" sam set pwdmustchangenow sys yes >/dev/null
+net "${conf[@]}" sam set workstations games ELSEWHERE >/dev/null
+while IFS='|' read -r account want; do
+  check 255 "OpenEventLog error: $want\n" USER="$account" PASSWD="pw-$account" -- /s 127.0.0.2
+done <<CASES
+daemon|Logon failure: account currently disabled.
+bin|The referenced account is currently locked out and may not be logged on to.
+sys|The user's password must be changed before logging on the first time.
+games|Logon failure: user not allowed to log on to this computer.
+CASES
+check 255 "OpenEventLog-Fehler: Anmeldung fehlgeschlagen: Das Konto ist zurzeit deaktiviert.\n" \
+  USER=daemon PASSWD=pw-daemon LANG=de_DE.UTF-8 -- /s 127.0.0.2
+
+# The password from a file or a descriptor, and sources named but not
+# readable: refused before any logon with a line that names the source,
+# never as an unreachable server and never by a logon without it.
+printf 'right-password\n' >"$work/password"
+mkfifo "$work/silent"
+exec 3<"$work/password"
+check 0 "$up" PASSWD PASSWD_FILE="$work/password" -- /s 127.0.0.2
+check 0 "$up" PASSWD PASSWD_FD=3 -- /s 127.0.0.2
+exec 3<&-
+exec 3<>"$work/silent"  # open, never written: a source that blocks
+not_found="OpenEventLog error: The system cannot find the file specified.\n"
+bad_handle="OpenEventLog error: The handle is invalid.\n"
+timed_out="OpenEventLog error: This operation returned because the timeout period expired.\n"
+while IFS='|' read -r want setting; do
+  check 255 "$want" "$setting" -- /s 127.0.0.2
+  grep -q "password source ${setting%%=*} .*no logon was tried" "$work/err" || fail "$setting: said '$(cat "$work/err")'"
+done <<CASES
+$not_found|PASSWD_FILE=$work/none
+OpenEventLog error: Access is denied.\n|PASSWD_FILE=$work
+$timed_out|PASSWD_FILE=$work/silent
+$bad_handle|PASSWD_FD=9
+$bad_handle|PASSWD_FD=-1
+$bad_handle|PASSWD_FD=7x
+$timed_out|PASSWD_FD=3
+CASES
+exec 3<&-
+# Without a password only a ticket is used, and there is none (nor could
+# there be one for an address): no logon without a password is tried.
+no_credentials="OpenEventLog error: No credentials are available in the security package\n"
+check 255 "$no_credentials" PASSWD -- /s 127.0.0.2
+check 255 "$no_credentials" PASSWD KRB5CCNAME="FILE:$work/no-cache" -- /s 127.0.0.2
+check 255 "OpenEventLog-Fehler: Das System kann die angegebene Datei nicht finden.\n" \
+  PASSWD_FILE="$work/none" LANG=de_DE.UTF-8 -- /s 127.0.0.2
 
 unavailable="OpenEventLog error: The RPC server is unavailable.\n"
 # A name that does not resolve, an address where nothing listens.
@@ -177,4 +242,5 @@ mount --bind /dev/null "$library"
 check 255 "OpenEventLog error: The specified module could not be found.\n" -- /s 127.0.0.2
 grep -q "libdcerpc.so.0" "$work/err" || fail "the missing library was not named: $(cat "$work/err")"
 umount "$library"
+samba_stop || fail "the server was not stopped whole"
 echo "remote log: all cases passed"

@@ -7,12 +7,18 @@
  * libraries, loaded here at run time, never enter a program that does not
  * ask another computer. Written in C: Samba's headers are C.
  *
- * The credentials are the ones Samba's own clients take: a Kerberos ticket
- * cache, else USER and PASSWD, PASSWD_FILE or PASSWD_FD. */
+ * The credentials are exactly the ones the environment gives: USER with the
+ * password from PASSWD_FILE, PASSWD_FD or PASSWD when one is named, else the
+ * Kerberos ticket cache. A named password source that cannot be read ends
+ * the program before any logon is tried: a logon without the password the
+ * user meant counts against the account. */
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <netdb.h>
+#include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdbool.h>
 #include <stddef.h>
@@ -21,6 +27,8 @@
 #include <string.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <talloc.h>
@@ -37,6 +45,20 @@
 /* Each call waits at most this long for the server; the caller's own
  * limit is shorter still. */
 enum { kCallTimeoutSeconds = 20 };
+/* A password source gets this long to deliver, inside the caller's limit
+ * for the connection. */
+enum { kPasswordLimitMs = 3000 };
+/* The longest password taken; a longer line is no password anyone typed. */
+enum { kMaxPassword = 1024 };
+
+/* System error codes of the failures found before connecting. */
+enum {
+  kErrorFileNotFound = 2,
+  kErrorAccessDenied = 5,
+  kErrorInvalidHandle = 6,
+  kErrorTimeout = 1460,
+};
+static const uint32_t kNoCredentials = 0x8009030Eu; /* SEC_E_NO_CREDENTIALS */
 
 /* Samba's functions, found by name in the libraries of samba-libs,
  * libtalloc2 and libtevent0. */
@@ -48,6 +70,10 @@ struct Samba {
   __typeof__(loadparm_init_global)* loadparm_init_global;
   __typeof__(cli_credentials_init)* cli_credentials_init;
   __typeof__(cli_credentials_guess)* cli_credentials_guess;
+  __typeof__(cli_credentials_set_conf)* cli_credentials_set_conf;
+  __typeof__(cli_credentials_parse_string)* cli_credentials_parse_string;
+  __typeof__(cli_credentials_set_password)* cli_credentials_set_password;
+  __typeof__(cli_credentials_set_kerberos_state)* cli_credentials_set_kerberos_state;
   __typeof__(dcerpc_init)* dcerpc_init;
   __typeof__(dcerpc_pipe_connect)* dcerpc_pipe_connect;
   __typeof__(dcerpc_binding_handle_set_timeout)* set_timeout;
@@ -75,6 +101,10 @@ static const struct Symbol kSymbols[] = {
     SYMBOL(2, "loadparm_init_global", loadparm_init_global),
     SYMBOL(3, "cli_credentials_init", cli_credentials_init),
     SYMBOL(3, "cli_credentials_guess", cli_credentials_guess),
+    SYMBOL(3, "cli_credentials_set_conf", cli_credentials_set_conf),
+    SYMBOL(3, "cli_credentials_parse_string", cli_credentials_parse_string),
+    SYMBOL(3, "cli_credentials_set_password", cli_credentials_set_password),
+    SYMBOL(3, "cli_credentials_set_kerberos_state", cli_credentials_set_kerberos_state),
     SYMBOL(4, "dcerpc_init", dcerpc_init),
     SYMBOL(4, "dcerpc_pipe_connect", dcerpc_pipe_connect),
     SYMBOL(5, "dcerpc_binding_handle_set_timeout", set_timeout),
@@ -165,6 +195,130 @@ static void SilenceStandardError(void) {
   }
 }
 
+static int64_t NowMs(void) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+/* The system error for an errno of opening or reading a password source. */
+static uint32_t ErrorOfErrno(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return kErrorFileNotFound;
+    case EBADF:
+      return kErrorInvalidHandle;
+    default:
+      return kErrorAccessDenied;
+  }
+}
+
+/* Reads the first line of fd (without its line end) into password, each
+ * wait bounded by the deadline. Returns 0 or the system error. Byte by
+ * byte, so that nothing after the line is taken from a shared pipe. */
+static uint32_t ReadPasswordLine(int fd, char* password, size_t size, int64_t deadline) {
+  size_t length = 0;
+  for (;;) {
+    const int64_t left = deadline - NowMs();
+    if (left <= 0) return kErrorTimeout;
+    struct pollfd ready = {.fd = fd, .events = POLLIN};
+    const int polled = poll(&ready, 1, (int)left);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled < 0) return ErrorOfErrno(errno);
+    if (polled == 0) return kErrorTimeout;
+    if (ready.revents & POLLNVAL) return kErrorInvalidHandle;
+    char c;
+    const ssize_t got = read(fd, &c, 1);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got < 0) return ErrorOfErrno(errno);
+    if (got == 0 || c == '\n') break;
+    if (length + 1 >= size) return kErrorAccessDenied;
+    password[length++] = c;
+  }
+  if (length > 0 && password[length - 1] == '\r') --length;
+  password[length] = '\0';
+  return 0;
+}
+
+/* A descriptor number as PASSWD_FD gives it: decimal digits only. */
+static bool ParseDescriptor(const char* text, int* fd) {
+  if (*text == '\0') return false;
+  long value = 0;
+  for (const char* at = text; *at != '\0'; ++at) {
+    if (*at < '0' || *at > '9') return false;
+    value = value * 10 + (*at - '0');
+    if (value > INT_MAX) return false;
+  }
+  *fd = (int)value;
+  return true;
+}
+
+/* The password the environment names: from the file PASSWD_FILE, the
+ * open descriptor PASSWD_FD or PASSWD itself, the first of them set.
+ * Returns 0 with *given telling whether there was one, or the system error
+ * after a line on standard error that names the source. */
+static uint32_t TakePassword(char* password, size_t size, bool* given) {
+  const int64_t deadline = NowMs() + kPasswordLimitMs;
+  *given = true;
+  const char* file = getenv("PASSWD_FILE");
+  const char* descriptor = getenv("PASSWD_FD");
+  const char* text = getenv("PASSWD");
+  uint32_t error = 0;
+  const char* source = NULL;
+  if (file != NULL && *file != '\0') {
+    source = "PASSWD_FILE";
+    /* Not blocking in the open: a FIFO without a writer waits in the poll,
+     * under the deadline. */
+    const int fd = open(file, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat status;
+    if (fd < 0) {
+      error = ErrorOfErrno(errno);
+    } else if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+      error = kErrorAccessDenied;
+    } else {
+      error = ReadPasswordLine(fd, password, size, deadline);
+    }
+    if (fd >= 0) close(fd);
+  } else if (descriptor != NULL && *descriptor != '\0') {
+    source = "PASSWD_FD";
+    int fd = -1;
+    if (!ParseDescriptor(descriptor, &fd) || fcntl(fd, F_GETFD) < 0) {
+      error = kErrorInvalidHandle;
+    } else {
+      error = ReadPasswordLine(fd, password, size, deadline);
+    }
+  } else if (text != NULL) {
+    if (strlen(text) >= size) {
+      source = "PASSWD";
+      error = kErrorAccessDenied;
+    } else {
+      strcpy(password, text);
+    }
+  } else {
+    *given = false;
+  }
+  if (error == kErrorTimeout) {
+    fprintf(stderr, "eventlog-rpc: the password source %s gave no line within %d seconds; no logon was tried\n",
+            source, kPasswordLimitMs / 1000);
+  } else if (error != 0) {
+    const char* why = error == kErrorFileNotFound    ? "names no file"
+                      : error == kErrorInvalidHandle ? "names no open file descriptor"
+                                                     : "cannot be read";
+    fprintf(stderr, "eventlog-rpc: the password source %s %s; no logon was tried\n", source, why);
+  }
+  return error;
+}
+
+/* The user the password belongs to: USER (DOMAIN\\user or user@REALM as
+ * well), else the name this process runs under. */
+static const char* UserName(void) {
+  const char* user = getenv("USER");
+  if (user != NULL && *user != '\0') return user;
+  const struct passwd* entry = getpwuid(getuid());
+  return entry != NULL ? entry->pw_name : "";
+}
+
 /* Answers calls until the caller closes the channel. */
 static void Serve(const struct Samba* samba, struct dcerpc_binding_handle* handle, TALLOC_CTX* memory) {
   static unsigned char request[RPC_CHANNEL_MAX_REQUEST];
@@ -193,6 +347,10 @@ int main(int argc, char** argv) {
   if (argc != 2 || strchr(argv[1], '[') != NULL || strchr(argv[1], ',') != NULL) return 2;
   /* Not a moment longer than the program that asked. */
   prctl(PR_SET_PDEATHSIG, SIGKILL);
+  static char password[kMaxPassword + 1];
+  bool password_given = false;
+  const uint32_t unreadable = TakePassword(password, sizeof password, &password_given);
+  if (unreadable != 0) return Answer(kRpcChannelSystemError, unreadable, NULL, 0) ? 0 : 1;
   char address[NI_MAXHOST];
   if (!Resolve(argv[1], address, sizeof address)) {
     return Answer(kRpcChannelUnreachable, 0, NULL, 0) ? 0 : 1;
@@ -206,15 +364,39 @@ int main(int argc, char** argv) {
   struct loadparm_context* settings = samba.loadparm_init_global(true);
   struct cli_credentials* credentials = samba.cli_credentials_init(memory);
   if (memory == NULL || events == NULL || settings == NULL || credentials == NULL ||
-      !samba.cli_credentials_guess(credentials, settings) || !NT_STATUS_IS_OK(samba.dcerpc_init())) {
+      !NT_STATUS_IS_OK(samba.dcerpc_init())) {
     return Answer(kRpcChannelNoMemory, 0, NULL, 0) ? 0 : 1;
+  }
+  if (password_given) {
+    /* Specified, so that no ticket of another user in the cache wins over
+     * them; Samba gets a ticket with the password where Kerberos serves. */
+    samba.cli_credentials_set_conf(credentials, settings);
+    samba.cli_credentials_parse_string(credentials, UserName(), CRED_SPECIFIED);
+    samba.cli_credentials_set_password(credentials, password, CRED_SPECIFIED);
+    memset(password, 0, sizeof password);
+  } else {
+    /* Empty ones name nothing; Samba would read PASSWD_FD="" as 0. */
+    unsetenv("PASSWD_FILE");
+    unsetenv("PASSWD_FD");
+    if (!samba.cli_credentials_guess(credentials, settings)) return Answer(kRpcChannelNoMemory, 0, NULL, 0) ? 0 : 1;
+    /* The ticket or nothing: never a logon with no password. */
+    samba.cli_credentials_set_kerberos_state(credentials, CRED_USE_KERBEROS_REQUIRED, CRED_SPECIFIED);
   }
   char binding[sizeof address + 256];
   snprintf(binding, sizeof binding, "ncacn_np:%s[\\pipe\\eventlog,target_hostname=%s]", address, argv[1]);
   struct dcerpc_pipe* pipe = NULL;
   const NTSTATUS connected = samba.dcerpc_pipe_connect(memory, &pipe, binding, &kEventLogInterface,
                                                        credentials, events, settings);
-  if (!NT_STATUS_IS_OK(connected)) return Answer(kRpcChannelNtStatus, NT_STATUS_V(connected), NULL, 0) ? 0 : 1;
+  if (!NT_STATUS_IS_OK(connected)) {
+    /* Without a password Samba fails so when it has no ticket for the
+     * server: none in the cache, expired, or the server named by an
+     * address, for which there are none. */
+    if (!password_given && (NT_STATUS_EQUAL(connected, NT_STATUS_INVALID_PARAMETER) ||
+                            NT_STATUS_EQUAL(connected, NT_STATUS_UNSUCCESSFUL))) {
+      return Answer(kRpcChannelSystemError, kNoCredentials, NULL, 0) ? 0 : 1;
+    }
+    return Answer(kRpcChannelNtStatus, NT_STATUS_V(connected), NULL, 0) ? 0 : 1;
+  }
   samba.set_timeout(pipe->binding_handle, kCallTimeoutSeconds);
   if (!Answer(kRpcChannelDone, 0, NULL, 0)) return 1;
   Serve(&samba, pipe->binding_handle, memory);

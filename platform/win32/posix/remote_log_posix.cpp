@@ -3,7 +3,7 @@
 #include <new>
 #include <vector>
 
-#include "elf_calls.h"
+#include "eventlog_calls.h"
 #include "evt_reader.h"
 #include "rpc_helper_posix.h"
 #include "saved_logs.h"
@@ -38,23 +38,23 @@ class RemoteLog : public RecordSource {
   ~RemoteLog() override {
     if (open_) {
       std::vector<unsigned char> reply;
-      rpc_.Call(elf::kClose, elf::HandleRequest(handle_), &reply);
+      rpc_.Call(eventlog_calls::kClose, eventlog_calls::HandleRequest(handle_), &reply);
     }
   }
 
   DWORD Open(const std::string& computer) {
     DWORD error = rpc_.Connect(computer);
     std::vector<unsigned char> reply;
-    if (error == ERROR_SUCCESS) error = rpc_.Call(elf::kOpen, elf::OpenRequest("System"), &reply);
+    if (error == ERROR_SUCCESS) error = rpc_.Call(eventlog_calls::kOpen, eventlog_calls::OpenRequest("System"), &reply);
     if (error != ERROR_SUCCESS) return error;
     std::uint32_t status = 0;
-    if (!elf::ParseHandleReply(reply, &handle_, &status)) return RPC_S_SERVER_UNAVAILABLE;
-    if (status != 0) return elf::ErrorOfStatus(status);
+    if (!eventlog_calls::ParseHandleReply(reply, &handle_, &status)) return RPC_S_SERVER_UNAVAILABLE;
+    if (status != 0) return eventlog_calls::ErrorOfStatus(status);
     open_ = true;
     std::uint32_t count = 0;
     std::uint32_t oldest = 0;
-    error = Number(elf::kNumberOfRecords, &count);
-    if (error == ERROR_SUCCESS) error = Number(elf::kOldestRecord, &oldest);
+    error = Number(eventlog_calls::kNumberOfRecords, &count);
+    if (error == ERROR_SUCCESS) error = Number(eventlog_calls::kOldestRecord, &oldest);
     if (error != ERROR_SUCCESS) return error;
     oldest_number_ = count == 0 ? 0 : oldest;
     number_count_ = count;
@@ -64,7 +64,7 @@ class RemoteLog : public RecordSource {
   DWORD WriteAnsi(std::uint32_t number, std::vector<unsigned char>* out, std::size_t at,
                   std::uint32_t* length) override {
     if (!Holds(number)) return ERROR_EVENTLOG_FILE_CORRUPT;
-    const elf::RecordPlace* record = Find(number);
+    const eventlog_calls::RecordPlace* record = Find(number);
     if (record == nullptr) {
       const DWORD error = Fetch(number);
       if (error != ERROR_SUCCESS) return error;
@@ -79,15 +79,15 @@ class RemoteLog : public RecordSource {
  private:
   DWORD Number(std::uint32_t call, std::uint32_t* value) {
     std::vector<unsigned char> reply;
-    const DWORD error = rpc_.Call(call, elf::HandleRequest(handle_), &reply);
+    const DWORD error = rpc_.Call(call, eventlog_calls::HandleRequest(handle_), &reply);
     if (error != ERROR_SUCCESS) return error;
     std::uint32_t status = 0;
-    if (!elf::ParseNumberReply(reply, value, &status)) return RPC_S_SERVER_UNAVAILABLE;
-    return elf::ErrorOfStatus(status);
+    if (!eventlog_calls::ParseNumberReply(reply, value, &status)) return RPC_S_SERVER_UNAVAILABLE;
+    return eventlog_calls::ErrorOfStatus(status);
   }
 
-  const elf::RecordPlace* Find(std::uint32_t number) const {
-    for (const elf::RecordPlace& held : held_) {
+  const eventlog_calls::RecordPlace* Find(std::uint32_t number) const {
+    for (const eventlog_calls::RecordPlace& held : held_) {
       if (held.number == number) return &held;
     }
     return nullptr;
@@ -99,36 +99,39 @@ class RemoteLog : public RecordSource {
   DWORD Fetch(std::uint32_t number) {
     held_.clear();
     std::uint32_t size = kReadSize;
-    elf::ReadReply read;
+    eventlog_calls::ReadReply read;
     for (;;) {
       const DWORD error = rpc_.Call(
-          elf::kRead, elf::ReadRequest(handle_, EVENTLOG_SEEK_READ | EVENTLOG_BACKWARDS_READ, number, size),
+          eventlog_calls::kRead, eventlog_calls::ReadRequest(handle_, EVENTLOG_SEEK_READ | EVENTLOG_BACKWARDS_READ, number, size),
           &records_);
       if (error != ERROR_SUCCESS) return error;
-      if (!elf::ParseReadReply(records_, size, &read)) return ERROR_EVENTLOG_FILE_CORRUPT;
-      if (read.status != elf::kStatusBufferTooSmall) break;
+      if (!eventlog_calls::ParseReadReply(records_, size, &read)) return ERROR_EVENTLOG_FILE_CORRUPT;
+      if (read.status != eventlog_calls::kStatusBufferTooSmall) break;
       if (read.needed <= size || read.needed > kMaxReadSize) return ERROR_EVENTLOG_FILE_CORRUPT;
       size = read.needed;
     }
     if (read.status != 0) {
-      const DWORD error = elf::ErrorOfStatus(read.status);
+      const DWORD error = eventlog_calls::ErrorOfStatus(read.status);
       // A record that the count promised and the log no longer has.
       return error == ERROR_HANDLE_EOF ? ERROR_EVENTLOG_FILE_CORRUPT : error;
     }
-    held_ = elf::WholeRecords(records_, read);
+    held_ = eventlog_calls::WholeRecords(records_, read);
     return held_.empty() || held_.front().number != number ? ERROR_EVENTLOG_FILE_CORRUPT : ERROR_SUCCESS;
   }
 
   RpcHelper rpc_;
-  elf::LogHandle handle_{};
+  eventlog_calls::LogHandle handle_{};
   bool open_ = false;
   std::vector<unsigned char> records_;  // the last read's reply
-  std::vector<elf::RecordPlace> held_;
+  std::vector<eventlog_calls::RecordPlace> held_;
 };
 
 }  // namespace
 
-DWORD OpenRemoteLog(const std::string& computer, std::unique_ptr<RecordSource>* log) {
+DWORD OpenRemoteLog(const std::string& name, std::unique_ptr<RecordSource>* log) {
+  // /s \\SERVER arrives here as \\SERVER: the platform's open call takes
+  // both forms for the same server.
+  const std::string computer = name.compare(0, 2, "\\\\") == 0 ? name.substr(2) : name;
   if (!IsComputerName(computer)) return RPC_S_SERVER_UNAVAILABLE;
   std::unique_ptr<RemoteLog> remote(new (std::nothrow) RemoteLog);
   if (remote == nullptr) return ERROR_NOT_ENOUGH_MEMORY;

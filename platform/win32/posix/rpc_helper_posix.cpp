@@ -12,7 +12,7 @@
 #include <climits>
 #include <cstring>
 
-#include "elf_calls.h"
+#include "eventlog_calls.h"
 #include "rpc_channel.h"
 
 extern char** environ;
@@ -129,9 +129,10 @@ DWORD RpcHelper::Answer(std::int64_t deadline, std::vector<unsigned char>* bytes
   DWORD error = ERROR_SUCCESS;
   switch (head[0]) {
     case kRpcChannelDone: break;
-    case kRpcChannelNtStatus: error = elf::ErrorOfStatus(head[1]); break;
+    case kRpcChannelNtStatus: error = eventlog_calls::ErrorOfStatus(head[1]); break;
     case kRpcChannelNoLibrary: error = ERROR_MOD_NOT_FOUND; break;
     case kRpcChannelNoMemory: error = ERROR_NOT_ENOUGH_MEMORY; break;
+    case kRpcChannelSystemError: error = head[1] != ERROR_SUCCESS ? head[1] : RPC_S_SERVER_UNAVAILABLE; break;
     default: error = RPC_S_SERVER_UNAVAILABLE; break;
   }
   if (error != ERROR_SUCCESS) Stop();

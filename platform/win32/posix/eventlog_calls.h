@@ -2,8 +2,8 @@
 // log needs, in the service's network data representation (little-endian,
 // each word aligned to 4). A reply is used only when its size is exactly
 // what its own counts say.
-#ifndef UPTIME_PLATFORM_POSIX_ELF_CALLS_H
-#define UPTIME_PLATFORM_POSIX_ELF_CALLS_H
+#ifndef UPTIME_PLATFORM_POSIX_EVENTLOG_CALLS_H
+#define UPTIME_PLATFORM_POSIX_EVENTLOG_CALLS_H
 
 #include <array>
 #include <cstdint>
@@ -12,7 +12,7 @@
 
 #include <windows.h>
 
-namespace elf {
+namespace eventlog_calls {
 
 using Bytes = std::vector<unsigned char>;
 // The server's handle of an open log: 20 bytes that only it reads.
@@ -67,6 +67,6 @@ std::vector<RecordPlace> WholeRecords(const Bytes& reply, const ReadReply& read)
 // The system error code for an NTSTATUS of the connection or of a call.
 DWORD ErrorOfStatus(std::uint32_t status);
 
-}  // namespace elf
+}  // namespace eventlog_calls
 
 #endif

@@ -1,8 +1,8 @@
-#include "elf_calls.h"
+#include "eventlog_calls.h"
 
 #include "evt_format.h"
 
-namespace elf {
+namespace eventlog_calls {
 
 namespace {
 
@@ -108,6 +108,8 @@ std::vector<RecordPlace> WholeRecords(const Bytes& reply, const ReadReply& read)
 }
 
 DWORD ErrorOfStatus(std::uint32_t status) {
+  // As the platform maps them, for every reason a logon or a bind is
+  // refused: each tells the administrator where to look.
   static const struct {
     std::uint32_t status;
     DWORD error;
@@ -118,7 +120,20 @@ DWORD ErrorOfStatus(std::uint32_t status) {
       {0xC0000022, ERROR_ACCESS_DENIED},
       {kStatusBufferTooSmall, ERROR_INSUFFICIENT_BUFFER},
       {0xC0000034, ERROR_FILE_NOT_FOUND},  // no object of that name
+      {0xC000005E, ERROR_NO_LOGON_SERVERS},
+      {0xC0000064, ERROR_NO_SUCH_USER},
+      {0xC000006A, ERROR_INVALID_PASSWORD},
       {0xC000006D, ERROR_LOGON_FAILURE},
+      {0xC000006E, ERROR_ACCOUNT_RESTRICTION},
+      {0xC000006F, ERROR_INVALID_LOGON_HOURS},
+      {0xC0000070, ERROR_INVALID_WORKSTATION},
+      {0xC0000071, ERROR_PASSWORD_EXPIRED},
+      {0xC0000072, ERROR_ACCOUNT_DISABLED},
+      {0xC0000133, ERROR_TIME_SKEW},
+      {0xC0000193, ERROR_ACCOUNT_EXPIRED},
+      {0xC0000224, ERROR_PASSWORD_MUST_CHANGE},
+      {0xC0000234, ERROR_ACCOUNT_LOCKED_OUT},
+      {0xC0000418, ERROR_NTLM_BLOCKED},
   };
   for (const auto& known : kErrors) {
     if (known.status == status) return known.error;
@@ -128,4 +143,4 @@ DWORD ErrorOfStatus(std::uint32_t status) {
   return RPC_S_SERVER_UNAVAILABLE;
 }
 
-}  // namespace elf
+}  // namespace eventlog_calls
