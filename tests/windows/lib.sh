@@ -2,7 +2,7 @@
 # this, makes the Wine prefix and exports what the tests need:
 #   WINEPREFIX  the throw-away prefix of this run
 #   LOCPATH     the compiled locales that choose Wine's user language
-#   WINDOWS_ARCH  i686 or x64, the build whose programs run here
+#   WINDOWS_ARCH  i686 or x64, the build whose programs run now
 #   WINDOWS_BIN the folder with uptime.exe and Laufzeit.exe of that build
 #   WINDOWS_TOOLS the folder with the helpers built for Windows
 #   HOST_BUILD  the native build, with the helpers built for this host
