@@ -60,6 +60,53 @@ samba_record() {
 # Adds the records on standard input to the "System" log.
 samba_write() { eventlogadm -s "$work/smb.conf" -o write System >/dev/null; }
 
+# samba_deep_log COUNT: makes the "System" log COUNT records deep, the
+# boot record the oldest: eventlogadm writes some 20 records a second, so
+# the newest record it wrote is copied into the log's tdb under the next
+# numbers, each a second later. The log's size and age limits are raised
+# first in the server's registry and in the log, so that opening it
+# prunes nothing. Needs the server stopped.
+samba_deep_log() {
+  local count=$1 now key='HKLM\SYSTEM\CurrentControlSet\Services\Eventlog\System'
+  now=$(date +%s)
+  net -s "$work/smb.conf" registry createkey "$key" >/dev/null
+  net -s "$work/smb.conf" registry setvalue "$key" MaxSize dword 2147483647 >/dev/null
+  net -s "$work/smb.conf" registry setvalue "$key" Retention dword 2147483647 >/dev/null
+  # The log made here, with a hash table for its depth (Samba's own has
+  # 131 chains, and a walk of 150,000 records then spends a minute in
+  # them); Samba keeps a log that has these entries.
+  mkdir -p "$work/state/eventlog"
+  /usr/bin/python3 - "$work/state/eventlog/system.tdb" <<'PY'
+import os, struct, sys
+import tdb
+
+log = tdb.Tdb(sys.argv[1], 262139, tdb.DEFAULT, os.O_RDWR | os.O_CREAT, 0o640)
+for name, value in ((b"INFO/version", 1), (b"INFO/next_record", 1), (b"INFO/oldest_entry", 1),
+                    (b"INFO/maxsize", 0x7FFFFFFF), (b"INFO/retention", 0x7FFFFFFF)):
+    log.store(name + b"\0", struct.pack("<I", value), tdb.REPLACE)
+PY
+  {
+    samba_record $((now - count - 90000)) 6009 EventLog
+    samba_record $((now - count - 80000)) 7036 "Service Control Manager"
+  } | samba_write
+  /usr/bin/python3 - "$work/state/eventlog/system.tdb" "$count" "$((now - count))" <<'PY'
+import struct, sys
+import tdb
+
+path, count, first_time = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+log = tdb.Tdb(path)
+newest = struct.unpack("<I", log.get(b"INFO/next_record\0"))[0] - 1
+record = bytearray(log.get(struct.pack("<I", newest)))
+log.transaction_start()
+for n in range(newest + 1, count + 1):
+    # The record's number, and the times it was made and written.
+    struct.pack_into("<III", record, 8, n, first_time + n, first_time + n)
+    log.store(struct.pack("<I", n), bytes(record), tdb.REPLACE)
+log.store(b"INFO/next_record\0", struct.pack("<I", count + 1), tdb.REPLACE)
+log.transaction_commit()
+PY
+}
+
 # Starts smbd and samba-dcerpcd (with the RPC daemons it starts, rpcd_*),
 # each in a session and process group of its own, and sets samba_pids.
 # smbd would start samba-dcerpcd itself on the first call, as a daemon of

@@ -10,10 +10,10 @@
 
 namespace {
 
-// What one read asks for: some hundred records of the usual size.
-constexpr std::uint32_t kReadSize = 0x10000;
-// The largest read the service accepts.
+// The largest read the service accepts, some thousands of records of the
+// usual size: each read costs a round trip and a dispatch in the server.
 constexpr std::uint32_t kMaxReadSize = 0x7FFFF;
+constexpr std::uint32_t kReadSize = kMaxReadSize;
 
 // True for a name that may go to the network: a plain computer name, or
 // an IPv6 address.
@@ -86,7 +86,13 @@ class RemoteLog : public RecordSource {
     return eventlog_calls::ErrorOfStatus(status);
   }
 
+  // A read delivers them newest first without gaps, so the place is known;
+  // the search is for a server that skips.
   const eventlog_calls::RecordPlace* Find(std::uint32_t number) const {
+    if (!held_.empty() && held_.front().number >= number) {
+      const std::size_t place = held_.front().number - number;
+      if (place < held_.size() && held_[place].number == number) return &held_[place];
+    }
     for (const eventlog_calls::RecordPlace& held : held_) {
       if (held.number == number) return &held;
     }
