@@ -326,3 +326,26 @@ std::vector<unsigned char> EvtxFile(const std::vector<std::vector<unsigned char>
 std::uint64_t FiletimeOf(std::int64_t seconds) {
   return static_cast<std::uint64_t>(seconds + 11644473600) * 10000000u;
 }
+
+std::vector<unsigned char> AsExported(std::vector<unsigned char> log,
+                                      const std::map<std::uint64_t, std::uint64_t>& created) {
+  const auto load = [&](std::size_t at, int width) {
+    std::uint64_t value = 0;
+    for (int i = width; i-- > 0;) value = value << 8 | log[at + static_cast<std::size_t>(i)];
+    return value;
+  };
+  for (std::size_t chunk = 4096; chunk + 65536 <= log.size(); chunk += 65536) {
+    if (std::memcmp(&log[chunk], "ElfChnk", 8) != 0) continue;
+    const std::size_t free_space = static_cast<std::size_t>(load(chunk + 48, 4));
+    for (std::size_t at = chunk + 512; at + 24 <= chunk + free_space;) {
+      const std::size_t size = static_cast<std::size_t>(load(at + 4, 4));
+      if (load(at, 4) != 0x2A2A || size < 28) break;
+      const auto next = created.find(load(at + 8, 8) + 1);
+      const std::uint64_t written = next == created.end() ? 0 : next->second;
+      for (int i = 0; i < 8; ++i) log[at + 16 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(written >> (8 * i));
+      at += size;
+    }
+  }
+  SealEvtx(&log);
+  return log;
+}

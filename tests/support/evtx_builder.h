@@ -7,6 +7,7 @@
 #define UPTIME_TESTS_EVTX_BUILDER_H
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,13 @@ std::vector<unsigned char> EvtxChunk(std::uint64_t first, const std::vector<Evtx
 // dirty).
 std::vector<unsigned char> EvtxFile(const std::vector<std::vector<unsigned char>>& chunks, std::uint64_t oldest,
                                     std::uint64_t current, std::uint16_t count, std::uint32_t flags = 0);
+
+// The log as the Event Viewer's "Save All Events As" and wevtutil epl write
+// it: each record's time written is the next record's creation time
+// (`created`, FILETIMEs by record number), the newest's 0; every checksum
+// made anew.
+std::vector<unsigned char> AsExported(std::vector<unsigned char> log,
+                                      const std::map<std::uint64_t, std::uint64_t>& created);
 
 // A FILETIME for seconds since 1970.
 std::uint64_t FiletimeOf(std::int64_t seconds);

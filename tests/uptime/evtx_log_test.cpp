@@ -11,13 +11,16 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "evtx_builder.h"
 #include "evtx_values.h"
+#include "read_records.h"
 #include "saved_log_dir.h"
 #include "uptime_runs.h"
 
@@ -233,39 +236,6 @@ TEST_F(EvtxLogTest, ReadsOfTheWindows7LogBehaveAsForClassicLogs) {
   CloseEventLog(forwards);
 }
 
-// A log that has wrapped around holds its oldest chunk somewhere after the
-// file's first: the records still come in the order of their numbers.
-TEST_F(EvtxLogTest, AWrappedLogReadsInTheOrderOfItsNumbers) {
-  const std::vector<unsigned char> sample = SampleBytes();
-  const std::size_t header = 4096;
-  const std::size_t chunk = 65536;
-  const std::size_t oldest_chunks[] = {1, 5, 8};
-  for (std::size_t oldest_at : oldest_chunks) {
-    // The sample's nine chunks, the one at oldest_at moved to the front.
-    std::vector<unsigned char> wrapped(sample.begin(), sample.begin() + header);
-    for (std::size_t i = 0; i < 9; ++i) {
-      const auto from = sample.begin() + static_cast<long>(header + (i + 9 - oldest_at) % 9 * chunk);
-      wrapped.insert(wrapped.end(), from, from + chunk);
-    }
-    WriteFile(logs_.path() + "/WRAPPED.evtx", wrapped);
-    HANDLE log = OpenEventLogA("WRAPPED", "System");
-    ASSERT_NE(log, nullptr) << oldest_at;
-    DWORD expected = kOldest;
-    while (ReadEventLogA(log, EVENTLOG_SEQUENTIAL_READ | EVENTLOG_FORWARDS_READ, 0, buffer_.data(), 8192, &read_,
-                         &needed_)) {
-      for (DWORD at = 0; at < read_; at += Head(&buffer_[at]).Length) {
-        ASSERT_EQ(Head(&buffer_[at]).RecordNumber, expected++) << oldest_at;
-      }
-    }
-    EXPECT_EQ(expected, kNewest + 1) << oldest_at;
-    for (DWORD n : {kOldest, kNewestBoot, kNewest}) {
-      ASSERT_TRUE(ReadEventLogA(log, kSeekBackwards, n, buffer_.data(), 1024, &read_, &needed_)) << n;
-      EXPECT_EQ(Head(buffer_.data()).RecordNumber, n) << oldest_at;
-    }
-    CloseEventLog(log);
-  }
-}
-
 // The log changes between two reads of one handle, after the first read
 // checked the newest chunk. Every read still hands out whole records, each
 // the next in the walk; the walk ends at the oldest record, or with the
@@ -443,6 +413,149 @@ TEST_F(EvtxLogTest, DamagedLogsAreRefusedAsCorrupt) {
   result = RunUptime(run, {"/s", "DAMAGED"});
   EXPECT_EQ(result.status, 255);
   EXPECT_EQ(result.out, "OpenEventLog-Fehler: Die Ereignisprotokolldatei ist besch\x84" "digt.\n");  // ä
+}
+
+std::vector<unsigned char> DataLog(const char* name) {
+  std::ifstream in(std::string(PROJECT_DIR) + "/tests/data/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A log as the Event Viewer's "Save All Events As" and wevtutil epl write
+// it: each record's time written is the next record's creation time, the
+// newest's 0. It reads as the log it was exported from but for the time
+// written, which is the creation time where a record cannot hold it.
+TEST_F(EvtxLogTest, AnExportedLogReadsAsTheLogItWasExportedFrom) {
+  WriteFile(logs_.path() + "/W7.evtx", SampleBytes());
+  std::vector<ReadRecord> original;
+  ASSERT_TRUE(ReadEveryRecord("W7", true, &original));
+  std::map<std::uint64_t, std::uint64_t> created;
+  for (const ReadRecord& r : original) created[r.number] = FiletimeOf(r.time_generated);
+  WriteFile(logs_.path() + "/EXPORTED.evtx", AsExported(SampleBytes(), created));
+  std::vector<ReadRecord> exported;
+  ASSERT_TRUE(ReadEveryRecord("EXPORTED", true, &exported));
+  ASSERT_EQ(exported.size(), original.size());
+  for (std::size_t i = 0; i < exported.size(); ++i) {
+    const ReadRecord& next = i + 1 < original.size() ? original[i + 1] : original[i];
+    EXPECT_EQ(exported[i].time_written, next.time_generated) << exported[i].number;
+    exported[i].time_written = original[i].time_written;
+    EXPECT_EQ(exported[i], original[i]);
+  }
+  UptimeRun run;
+  run.eventlog_dir = logs_.path();
+  const ProgramResult ours = RunUptime(run, {"/s", "EXPORTED"});
+  EXPECT_EQ(ours.status, 0);
+  EXPECT_EQ(ours.out, RunUptime(run, {"/s", "W7"}).out);
+}
+
+// Real logs as users bring them: without checksums (flag 0x4), with an
+// event forwarded without a template, and from a shadow copy whose records
+// 1156 to 1417 are lost: its newest records are read, then the read that
+// reaches the loss fails, and the boot search never answers with the boot
+// record (371) below it.
+TEST_F(EvtxLogTest, RealLogsWithoutChecksumsWithoutTemplatesAndFromAShadowCopy) {
+  const struct {
+    const char* file;
+    std::vector<DWORD> newest_down;  // read backwards from the newest
+    DWORD end;
+    const char* uptime_out;
+  } cases[] = {
+      {"no-checksums-application.evtx", {442, 441, 440}, ERROR_HANDLE_EOF,
+       "Event 6009 not found in system log!\nReadEventLog error: The data area passed to a system call is too "
+       "small.\nminNumberOfBytesNeeded: 1260\n"},
+      {"forwarded-without-template.evtx", {1}, ERROR_HANDLE_EOF,
+       "Event 6009 not found in system log!\nReadEventLog error: Reached the end of the file.\n"
+       "minNumberOfBytesNeeded: 0\n"},
+      {"shadow-copy-system.evtx", {1422, 1421, 1420, 1419, 1418}, ERROR_EVENTLOG_FILE_CORRUPT,
+       "Event 6009 not found in system log!\nReadEventLog error: The event log file is corrupted.\n"
+       "minNumberOfBytesNeeded: 0\n"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(logs_.path() + "/REAL.evtx", DataLog(c.file));
+    log_ = OpenEventLogA("REAL", "System");
+    ASSERT_NE(log_, nullptr) << c.file;
+    std::vector<DWORD> numbers;
+    while (ReadEventLogA(log_, kBackwardsFromNewest, 0, buffer_.data(), 0x10000, &read_, &needed_)) {
+      ASSERT_TRUE(WholeRecords(buffer_.data(), read_)) << c.file;
+      for (DWORD at = 0; at < read_; at += Head(&buffer_[at]).Length) numbers.push_back(Head(&buffer_[at]).RecordNumber);
+    }
+    EXPECT_EQ(GetLastError(), c.end) << c.file;
+    ASSERT_GE(numbers.size(), c.newest_down.size()) << c.file;
+    numbers.resize(c.newest_down.size());
+    EXPECT_EQ(numbers, c.newest_down) << c.file;
+    CloseEventLog(log_);
+    log_ = nullptr;
+    UptimeRun run;
+    run.eventlog_dir = logs_.path();
+    const ProgramResult result = RunUptime(run, {"/s", "REAL"});
+    EXPECT_EQ(result.status, 255) << c.file;
+    EXPECT_EQ(result.out, c.uptime_out) << c.file;
+  }
+
+  // The forwarded event's fields come from its own elements.
+  WriteFile(logs_.path() + "/REAL.evtx", DataLog("forwarded-without-template.evtx"));
+  std::vector<ReadRecord> records;
+  ASSERT_TRUE(ReadEveryRecord("REAL", true, &records));
+  ASSERT_EQ(records.size(), 1u);
+  const ReadRecord& r = records[0];
+  EXPECT_EQ(r.time_generated, 1637340753u);  // 2021-11-19 16:52:33 UTC
+  EXPECT_EQ(r.time_written, 1637340783u);
+  EXPECT_EQ(r.event_id, 0x40000001u);
+  EXPECT_EQ(r.type, static_cast<unsigned>(EVENTLOG_INFORMATION_TYPE));
+  EXPECT_EQ(r.category, 1u);
+  EXPECT_EQ(r.source, "MSExchange CmdletLogs");
+  EXPECT_EQ(r.computer, "WEC.ave.local");
+  ASSERT_EQ(r.strings.size(), 27u);
+  EXPECT_EQ(r.strings.front(), "Set-Mailbox");
+  EXPECT_EQ(r.strings.back(), "fr-FR");
+}
+
+// A damaged older chunk, its header included, fails only the read that
+// reaches it, after the newer records; a chunk header that cannot say its
+// numbers counts as lost records below the oldest chunk's. A damaged
+// newest chunk refuses the log at the open.
+TEST_F(EvtxLogTest, ADamagedOlderChunkHeaderFailsTheReadThatReachesIt) {
+  const std::vector<unsigned char> sample = SampleBytes();
+  const std::size_t header = 4096;
+  const std::size_t chunk = 65536;
+  const struct {
+    std::size_t slot;
+    std::size_t at;  // in the chunk header
+    DWORD last_read;  // the oldest record read before the read fails; 0: refused at the open
+  } cases[] = {
+      {3, 100, 12757},  // records 12575 to 12756 lost
+      {3, 0, 12757},    // no signature
+      {3, 24, 12757},   // its numbers
+      {0, 100, 12202},  // the oldest chunk: lost below the next
+      {8, 100, 0},      // the newest
+  };
+  for (const auto& c : cases) {
+    std::vector<unsigned char> damaged = sample;
+    damaged[header + c.slot * chunk + c.at] ^= 0x40;
+    WriteFile(logs_.path() + "/DAMAGED.evtx", damaged);
+    const std::string what = "slot " + std::to_string(c.slot) + " byte " + std::to_string(c.at);
+    log_ = OpenEventLogA("DAMAGED", "System");
+    if (c.last_read == 0) {
+      EXPECT_EQ(log_, nullptr) << what;
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_EVENTLOG_FILE_CORRUPT)) << what;
+      continue;
+    }
+    ASSERT_NE(log_, nullptr) << what;
+    DWORD expected = kNewest;
+    while (ReadEventLogA(log_, kBackwardsFromNewest, 0, buffer_.data(), 4096, &read_, &needed_)) {
+      for (DWORD at = 0; at < read_; at += Head(&buffer_[at]).Length) {
+        ASSERT_EQ(Head(&buffer_[at]).RecordNumber, expected--) << what;
+      }
+    }
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_EVENTLOG_FILE_CORRUPT)) << what;
+    EXPECT_EQ(expected + 1, c.last_read) << what;
+    CloseEventLog(log_);
+    log_ = nullptr;
+    // The boot record lies in the newest chunk: found before the damage.
+    UptimeRun run;
+    run.eventlog_dir = logs_.path();
+    EXPECT_EQ(RunUptime(run, {"/s", "DAMAGED"}).out,
+              "Up time: 11 years, 221 days, 4 hours, 47 minutes, and 52 seconds.\n") << what;
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -34,6 +35,7 @@ using Record = ReadRecord;
 
 constexpr const char* kEvtxExport = "/usr/bin/evtxexport";
 constexpr const char* kPython = "/usr/bin/python3";
+constexpr unsigned kUnheld = 0xFFFFFFFF;  // a time written before 1970 or after 2106
 
 std::string Between(const std::string& text, const std::string& before, const std::string& after) {
   const std::size_t begin = text.find(before);
@@ -84,7 +86,12 @@ bool ReadWithLibevtx(const std::string& path, std::vector<Record>* records) {
     }
     if (records->empty()) continue;
     Record& r = records->back();
-    if (key == "Written time") r.time_written = Seconds(value, "%b %d, %Y %H:%M:%S");
+    if (key == "Written time") {
+      const std::size_t year = value.find(", ");
+      const bool held = year != std::string::npos && value.compare(year + 2, 4, "1970") >= 0 &&
+                        value.compare(year + 2, 4, "2106") <= 0;
+      r.time_written = held ? Seconds(value, "%b %d, %Y %H:%M:%S") : kUnheld;
+    }
     if (key == "Event level") r.type = TypeOfLevel(value);
     if (key == "User security identifier") r.user = value;
     if (key == "Computer name") r.computer = AnsiOf(value);
@@ -106,6 +113,9 @@ bool ReadWithLibevtx(const std::string& path, std::vector<Record>* records) {
   for (Record& r : *records) {
     const std::string& event = events[r.number];
     r.time_generated = Seconds(Between(event, "<TimeCreated SystemTime=\"", "\""), "%Y-%m-%dT%H:%M:%S");
+    // A time written that a record cannot hold is handed out as the
+    // creation time (an exported log's newest record has 0).
+    if (r.time_written == kUnheld) r.time_written = r.time_generated;
     const std::string qualifiers = Between(event, "<EventID Qualifiers=\"", "\"");
     if (!qualifiers.empty()) r.event_id |= static_cast<unsigned>(std::stoul(qualifiers)) << 16;
     r.category = static_cast<unsigned>(std::stoul("0" + Between(event, "<Task>", "<")));
@@ -123,8 +133,8 @@ std::vector<std::string> Fields(const std::string& line) {
   for (std::size_t i = 0; i < line.size(); ++i) {
     if (line[i] == '\t') {
       fields.emplace_back();
-    } else if (line[i] == '\\' && i + 1 < line.size() && std::strchr("trn", line[i + 1]) != nullptr) {
-      fields.back() += line[i + 1] == 't' ? '\t' : line[i + 1] == 'r' ? '\r' : '\n';
+    } else if (line[i] == '\\' && i + 1 < line.size() && std::strchr("trn\\", line[i + 1]) != nullptr) {
+      fields.back() += line[i + 1] == 't' ? '\t' : line[i + 1] == 'r' ? '\r' : line[i + 1] == 'n' ? '\n' : '\\';
       ++i;
     } else {
       fields.back() += line[i];
@@ -171,7 +181,18 @@ std::string Base64OfHex(const std::string& hex) {
 // one text of <string> elements whose items it does not always read as
 // the other readers do: such a record's strings are left to evtxexport.
 void ExpectAlikeAsPython(const Record& ours, const std::string& line, const std::string& what) {
-  const std::vector<std::string> mine = FieldsOf(ours);
+  std::vector<std::string> mine = FieldsOf(ours);
+  // Its XML parser makes every line end one LF.
+  for (std::size_t i = 9; i < mine.size(); ++i) {
+    std::string& text = mine[i];
+    for (std::size_t at = text.find('\r'); at != std::string::npos; at = text.find('\r', at)) {
+      if (at + 1 < text.size() && text[at + 1] == '\n') {
+        text.erase(at, 1);
+      } else {
+        text[at] = '\n';
+      }
+    }
+  }
   const std::vector<std::string> theirs = Fields(line);
   ASSERT_GE(theirs.size(), 9u) << what << ": " << line;
   for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(mine[i], theirs[i]) << what << ": field " << i;
@@ -208,13 +229,19 @@ bool HasOracles() {
 }
 
 // Reads the log at path through the read call and through both oracles
-// and compares every record; returns how many there were.
-std::size_t ExpectAlike(const std::string& path, const std::string& what) {
+// and compares every record; returns how many there were. With records
+// lost (`lost`, the first of them), the read from the oldest fails there
+// and the records before are compared.
+std::size_t ExpectAlike(const std::string& path, const std::string& what, unsigned lost = 0) {
   SavedLogDir logs;
   std::filesystem::copy_file(path, logs.path() + "/ORACLE.evtx");
   setenv("EVENTLOG_DIR", logs.path().c_str(), 1);
   std::vector<Record> ours, theirs;
-  EXPECT_TRUE(ReadWithOurs("ORACLE", &ours)) << what;
+  EXPECT_EQ(ReadWithOurs("ORACLE", &ours), lost == 0) << what;
+  if (lost != 0) {
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_EVENTLOG_FILE_CORRUPT)) << what;
+    EXPECT_EQ(ours.empty() ? 0 : ours.back().number + 1, lost) << what;
+  }
   unsetenv("EVENTLOG_DIR");
   std::vector<std::string> python;
   EXPECT_TRUE(ReadWithLibevtx(path, &theirs)) << what;
@@ -223,12 +250,27 @@ std::size_t ExpectAlike(const std::string& path, const std::string& what) {
   const auto by_number = [](const Record& a, const Record& b) { return a.number < b.number; };
   std::sort(theirs.begin(), theirs.end(), by_number);
   std::sort(python.begin(), python.end(), [](const std::string& a, const std::string& b) {
-    return std::stoul(a.substr(1)) < std::stoul(b.substr(1));
+    return std::stoul(a) < std::stoul(b);
   });
+  if (lost != 0) {
+    // The oracles hand out what they find past the loss too.
+    EXPECT_GT(theirs.size(), ours.size()) << what;
+    EXPECT_GT(python.size(), ours.size()) << what;
+    theirs.resize(std::min(theirs.size(), ours.size()));
+    python.resize(std::min(python.size(), ours.size()));
+  }
   EXPECT_EQ(ours.size(), theirs.size()) << what;
   EXPECT_EQ(ours.size(), python.size()) << what;
+  // evtxexport's text form ends a string at a line end: one that ends
+  // the string is not told from the line's.
+  const auto trimmed = [](Record r) {
+    for (std::string& text : r.strings) {
+      if (!text.empty() && text.back() == '\n') text.pop_back();
+    }
+    return r;
+  };
   for (std::size_t i = 0; i < ours.size() && i < theirs.size() && i < python.size(); ++i) {
-    EXPECT_EQ(ours[i], theirs[i]) << what << ": record " << i << " against evtxexport";
+    EXPECT_EQ(trimmed(ours[i]), trimmed(theirs[i])) << what << ": record " << i << " against evtxexport";
     ExpectAlikeAsPython(ours[i], python[i], what + ": record " + std::to_string(i) + " against python-evtx");
   }
   return ours.size();
@@ -250,19 +292,47 @@ TEST(EvtxOracle, TheWindows7LogReadsAlikeFieldByField) {
 
 // Every real log at hand: the project's own, and those of the folder
 // beside the project's that holds the team's test data, where there is one.
+// The shadow copy has lost records 1156 to 1417; neither oracle reads the
+// forwarded event written without a template (its own test checks it).
 TEST(EvtxOracle, EveryRealLogReadsAlike) {
   if (!HasOracles()) GTEST_SKIP() << "the oracles are missing (Debian packages libevtx-utils, python3-evtx)";
+  const std::map<std::string, unsigned> lost = {{"shadow-copy-system.evtx", 1156}};
   std::size_t logs = 0;
   for (const std::filesystem::path& folder :
        {std::filesystem::path(PROJECT_DIR) / "tests" / "data", std::filesystem::path(PROJECT_DIR) / ".." / "shared" / "data"}) {
     if (!std::filesystem::is_directory(folder)) continue;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      if (entry.path().extension() != ".evtx") continue;
-      EXPECT_GT(ExpectAlike(entry.path().string(), entry.path().string()), 0u);
+      const std::string name = entry.path().filename().string();
+      if (entry.path().extension() != ".evtx" || name == "forwarded-without-template.evtx") continue;
+      const auto loss = lost.find(name);
+      EXPECT_GT(ExpectAlike(entry.path().string(), entry.path().string(), loss == lost.end() ? 0 : loss->second), 0u);
       ++logs;
     }
   }
-  EXPECT_GE(logs, 1u);
+  EXPECT_GE(logs, 3u);
+}
+
+// The Windows 7 log as the Event Viewer exports it: each record's time
+// written the next one's creation time, the newest's 0.
+TEST(EvtxOracle, AnExportedLogReadsAlike) {
+  if (!HasOracles()) GTEST_SKIP() << "the oracles are missing (Debian packages libevtx-utils, python3-evtx)";
+  SavedLogDir logs;
+  std::filesystem::copy_file(SAMPLE_EVTX, logs.path() + "/W7.evtx");
+  setenv("EVENTLOG_DIR", logs.path().c_str(), 1);
+  std::vector<Record> original;
+  EXPECT_TRUE(ReadWithOurs("W7", &original));
+  unsetenv("EVENTLOG_DIR");
+  std::map<std::uint64_t, std::uint64_t> created;
+  for (const Record& r : original) created[r.number] = FiletimeOf(r.time_generated);
+  std::ifstream in(SAMPLE_EVTX, std::ios::binary);
+  const std::vector<unsigned char> exported =
+      AsExported({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, created);
+  const std::string path = logs.path() + "/exported.evtx";
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(exported.data()), static_cast<std::streamsize>(exported.size()));
+  }
+  EXPECT_EQ(ExpectAlike(path, "exported"), 1601u);
 }
 
 // Crafted logs: a wrapped ring, a dirty header, each value type in user

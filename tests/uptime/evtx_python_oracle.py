@@ -71,13 +71,18 @@ def line(record):
     provider = system["Provider"].attrib
     event_id = number(system["EventID"].text) & 0xFFFF | number(system["EventID"].get("Qualifiers")) << 16
     level = number(system["Level"].text)
+    created = seconds(system["TimeCreated"].get("SystemTime"))
     written = calendar.timegm(record.timestamp().timetuple())
+    # A time written that a record's 32 bits cannot hold is handed out as
+    # the creation time (an exported log's newest record has 0).
+    if not 0 <= written < 2**32:
+        written = created
     user = system["Security"].get("UserID", "") if "Security" in system else ""
-    fields = [record.record_num(), seconds(system["TimeCreated"].get("SystemTime")), written, event_id,
+    fields = [record.record_num(), created, written, event_id,
               1 if level in (1, 2) else 2 if level == 3 else 4, number(system["Task"].text),
               provider.get("EventSourceName") or provider.get("Name", ""), system["Computer"].text or "", user]
     fields += strings_of(event)
-    escape = {"\t": "\\t", "\r": "\\r", "\n": "\\n"}
+    escape = {"\\": "\\\\", "\t": "\\t", "\r": "\\r", "\n": "\\n"}
     return "\t".join("".join(escape.get(c, c) for c in str(f)) for f in fields)
 
 

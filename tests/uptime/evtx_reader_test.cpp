@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -127,26 +128,72 @@ std::vector<unsigned> Range(unsigned first, unsigned count) {
   return numbers;
 }
 
-// A wrapped log keeps its oldest chunk after its current one in the file.
-// The records come in the order of their numbers, and the newest boot is
-// found wherever its chunk lies: the newest, the oldest, the first in the
-// file.
+std::vector<unsigned char> SampleBytes() {
+  std::ifstream in(SAMPLE_EVTX, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The nine chunks in use of the Windows 7 log (records 12049 to 13649; its
+// newest boot, 2012-04-06 19:12:08 UTC, in the newest chunk).
+std::vector<std::vector<unsigned char>> SampleChunks() {
+  const std::vector<unsigned char> sample = SampleBytes();
+  std::vector<std::vector<unsigned char>> chunks;
+  for (std::size_t c = 0; c < 9; ++c) {
+    const auto from = sample.begin() + static_cast<long>(kHeader + c * kChunk);
+    chunks.emplace_back(from, from + static_cast<long>(kChunk));
+  }
+  return chunks;
+}
+
+// A wrapped log keeps its oldest chunk after its current one in the file,
+// and its header says so. The records come in the order of their numbers,
+// and the newest boot is found wherever its chunk lies: the newest, the
+// oldest, the first in the file.
 TEST_F(EvtxReaderTest, AWrappedRingReadsFromItsOldestChunkToItsNewest) {
   const struct {
-    std::vector<std::size_t> boots;
+    std::vector<std::vector<unsigned char>> chunks;
     std::size_t oldest_at;
-    std::size_t newest_boot;  // ring position
+    std::vector<unsigned> numbers;
+    std::int64_t newest_boot;
     const char* what;
   } cases[] = {
-      {{0, 4}, 2, 4, "boot in the newest chunk"},
-      {{0}, 3, 0, "boot only in the oldest chunk"},
-      {{1, 2}, 3, 2, "boot in the chunk first in the file"},
-      {{3}, 0, 3, "not wrapped"},
+      {Chunks(5, 40, {0, 4}), 2, Range(1000, 200), kBoot - 3600 + 4 * 60, "boot in the newest chunk"},
+      {Chunks(5, 40, {0}), 3, Range(1000, 200), kBoot - 3600, "boot only in the oldest chunk"},
+      {Chunks(5, 40, {1, 2}), 3, Range(1000, 200), kBoot - 3600 + 2 * 60, "boot in the chunk first in the file"},
+      {Chunks(5, 40, {3}), 0, Range(1000, 200), kBoot - 3600 + 3 * 60, "not wrapped"},
+      {SampleChunks(), 1, Range(12049, 1601), kBoot, "Windows 7 log, oldest second in the file"},
+      {SampleChunks(), 5, Range(12049, 1601), kBoot, "Windows 7 log, oldest sixth"},
+      {SampleChunks(), 8, Range(12049, 1601), kBoot, "Windows 7 log, newest first"},
   };
   for (const auto& c : cases) {
-    const std::vector<unsigned char> log = Ring(Chunks(5, 40, c.boots), c.oldest_at);
-    EXPECT_EQ(Numbers(log), Range(1000, 200)) << c.what;
-    ExpectUpTimeSince(log, kBoot - 3600 + static_cast<std::int64_t>(c.newest_boot * 60), c.what);
+    const std::vector<unsigned char> log = Ring(c.chunks, c.oldest_at);
+    EXPECT_EQ(Numbers(log), c.numbers) << c.what;
+    ExpectUpTimeSince(log, c.newest_boot, c.what);
+    // Read backwards from the newest, and by seeking.
+    WriteFile(logs_.path() + "/CRAFTED.evtx", log);
+    HANDLE handle = OpenEventLogA("CRAFTED", "System");
+    ASSERT_NE(handle, nullptr) << c.what;
+    std::vector<unsigned char> buffer(0x10000);
+    DWORD read = 0, needed = 0;
+    unsigned expected = c.numbers.back();
+    while (ReadEventLogA(handle, EVENTLOG_SEQUENTIAL_READ | EVENTLOG_BACKWARDS_READ, 0, buffer.data(), 8192, &read,
+                         &needed)) {
+      EVENTLOGRECORD head;
+      for (DWORD at = 0; at < read; at += head.Length) {
+        std::memcpy(&head, buffer.data() + at, sizeof head);
+        ASSERT_EQ(head.RecordNumber, expected--) << c.what;
+      }
+    }
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_HANDLE_EOF)) << c.what;
+    EXPECT_EQ(expected + 1, c.numbers.front()) << c.what;
+    for (unsigned n : {c.numbers.front(), c.numbers[c.numbers.size() / 2], c.numbers.back()}) {
+      ASSERT_TRUE(ReadEventLogA(handle, EVENTLOG_SEEK_READ | EVENTLOG_BACKWARDS_READ, n, buffer.data(), 1024, &read,
+                                &needed)) << c.what << " " << n;
+      EVENTLOGRECORD head;
+      std::memcpy(&head, buffer.data(), sizeof head);
+      EXPECT_EQ(head.RecordNumber, n) << c.what;
+    }
+    CloseEventLog(handle);
   }
 }
 
@@ -165,11 +212,119 @@ TEST_F(EvtxReaderTest, ADirtyHeaderIsReadOnToTheChunksInUse) {
   std::vector<std::vector<unsigned char>> in_file = {chunks[4], chunks[1], chunks[2], chunks[3]};
   std::vector<unsigned char> overwritten = EvtxFile(in_file, 1, 3, 4, 1);
   EXPECT_EQ(Numbers(overwritten), Range(1040, 160));
-  // Past the current chunk, chunks that do not go on from it are not the
-  // log's: space never written, or an old chunk of a log that was cleared.
-  std::vector<unsigned char> cleared = EvtxFile({chunks[0], chunks[1], chunks[3]}, 0, 1, 2);
-  cleared.resize(cleared.size() + kChunk);
-  EXPECT_EQ(Numbers(cleared), Range(1000, 80));
+  // Unused (zero) slots past the current chunk are no part of the log.
+  std::vector<unsigned char> unused = EvtxFile({chunks[0], chunks[1]}, 0, 1, 2);
+  unused.resize(unused.size() + 2 * kChunk);
+  EXPECT_EQ(Numbers(unused), Range(1000, 80));
+}
+
+// Chunks stand anywhere in the file, between unused slots, as a shadow
+// copy leaves them: they are read in the order of their numbers, and
+// numbers that no chunk holds are lost records. The read that asks for one
+// fails, after the newer records; the newest boot is never taken from
+// beyond the loss.
+TEST_F(EvtxReaderTest, ChunksAnywhereAreReadInTheOrderOfTheirNumbersAndAGapIsLoss) {
+  const std::vector<std::vector<unsigned char>> chunks = Chunks(5, 40, {0, 1});
+  const std::vector<unsigned char> zero(kChunk, 0);
+  const struct {
+    std::vector<std::vector<unsigned char>> in_file;
+    std::uint64_t current;  // the header's
+    std::vector<unsigned> newest_down;  // read backwards before the read fails, or all
+    bool whole;
+    const char* what;
+  } cases[] = {
+      {{chunks[0], zero, chunks[1], zero, zero, chunks[2], chunks[3], zero, chunks[4]}, 0, Range(1000, 200), true,
+       "unused slots between the chunks"},
+      {{chunks[3], chunks[0], zero, chunks[4], chunks[1], chunks[2]}, 4, Range(1000, 200), true, "in any order"},
+      {{chunks[0], chunks[1], chunks[2], zero, zero, chunks[4]}, 2, Range(1160, 40), false,
+       "records 1120 to 1159 lost, the current chunk before them"},
+      {{chunks[0], chunks[1], chunks[4], zero}, 1, Range(1160, 40), false, "records 1080 to 1159 lost"},
+  };
+  for (const auto& c : cases) {
+    std::vector<unsigned char> log =
+        EvtxFile(c.in_file, 0, c.current, static_cast<std::uint16_t>(c.in_file.size()), 1);
+    WriteFile(logs_.path() + "/CRAFTED.evtx", log);
+    HANDLE handle = OpenEventLogA("CRAFTED", "System");
+    ASSERT_NE(handle, nullptr) << c.what;
+    std::vector<unsigned char> buffer(0x10000);
+    DWORD read = 0, needed = 0;
+    std::vector<unsigned> numbers;
+    while (ReadEventLogA(handle, EVENTLOG_SEQUENTIAL_READ | EVENTLOG_BACKWARDS_READ, 0, buffer.data(), 4096, &read,
+                         &needed)) {
+      EVENTLOGRECORD head;
+      for (DWORD at = 0; at < read; at += head.Length) {
+        std::memcpy(&head, buffer.data() + at, sizeof head);
+        numbers.insert(numbers.begin(), head.RecordNumber);
+      }
+    }
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(c.whole ? ERROR_HANDLE_EOF : ERROR_EVENTLOG_FILE_CORRUPT)) << c.what;
+    EXPECT_EQ(numbers, c.newest_down) << c.what;
+    CloseEventLog(handle);
+    UptimeRun run;
+    run.eventlog_dir = logs_.path();
+    const ProgramResult result = RunUptime(run, {"/s", "CRAFTED"});
+    if (c.whole) {
+      ExpectUpTimeSince(log, kBoot - 3600 + 60, c.what);
+    } else {
+      EXPECT_EQ(result.status, 255) << c.what;
+      EXPECT_EQ(result.out, kCorrupt) << c.what;
+    }
+  }
+}
+
+// A log that says it has no checksums (file header flag 0x4) is read
+// without them, every other check kept; any other log's are checked.
+TEST_F(EvtxReaderTest, OnlyALogThatSaysSoIsReadWithoutChecksums) {
+  const std::vector<unsigned char> sound = EvtxFile(Chunks(2, 30, {1}), 0, 1, 2);
+  const auto without_checksums = [](std::vector<unsigned char> log, std::uint32_t flags) {
+    Store(&log, 120, flags, 4);
+    Store(&log, 124, 0, 4);
+    for (std::size_t chunk = kHeader; chunk < log.size(); chunk += kChunk) {
+      Store(&log, chunk + 52, 0, 4);
+      Store(&log, chunk + 124, 0, 4);
+    }
+    return log;
+  };
+  std::vector<unsigned char> sealed_and_flagged = sound;
+  Store(&sealed_and_flagged, 120, 4, 4);
+  SealEvtx(&sealed_and_flagged);
+  std::vector<unsigned char> damaged = without_checksums(sound, 4);
+  Store(&damaged, kHeader + kChunk + 512 + 4, 9, 4);  // the newest chunk's first record's size
+  std::vector<unsigned char> changed = without_checksums(sound, 5);
+  changed[kHeader + 512 + 16] ^= 0x01;  // the oldest record's time written, off by 100 ns
+  const struct {
+    std::vector<unsigned char> log;
+    const char* outcome;
+    const char* what;
+  } cases[] = {
+      {without_checksums(sound, 4), "same", "flag 0x4, every checksum 0"},
+      {without_checksums(sound, 4 | 1 | 2), "same", "flags 0x4, dirty and full"},
+      {sealed_and_flagged, "same", "flag 0x4, checksums made all the same"},
+      {without_checksums(sound, 0), "refused", "checksums 0 without the flag"},
+      {without_checksums(sound, 1), "refused", "checksums 0, dirty only"},
+      {damaged, "refused", "flag 0x4, the newest record's size wrong"},
+      {changed, "read", "flag 0x4, a byte of a record changed"},
+  };
+  std::vector<ReadRecord> expected;
+  ASSERT_TRUE(ReadAll(sound, &expected));
+  for (const auto& c : cases) {
+    WriteFile(logs_.path() + "/CRAFTED.evtx", c.log);
+    HANDLE handle = OpenEventLogA("CRAFTED", "System");
+    const std::string opened = handle != nullptr ? "opened" : "refused";
+    if (handle != nullptr) CloseEventLog(handle);
+    if (std::string(c.outcome) == "refused") {
+      EXPECT_EQ(opened, "refused") << c.what;
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_EVENTLOG_FILE_CORRUPT)) << c.what;
+      continue;
+    }
+    std::vector<ReadRecord> records;
+    EXPECT_TRUE(ReadAll(c.log, &records)) << c.what;
+    if (std::string(c.outcome) == "same") {
+      EXPECT_EQ(records, expected) << c.what;
+    } else {
+      EXPECT_EQ(records.size(), expected.size()) << c.what;
+    }
+  }
 }
 
 // Each kind of value an event carries becomes the text the event's XML
@@ -267,9 +422,20 @@ TEST_F(EvtxReaderTest, TheRecordTakesEachFieldFromItsPlace) {
   EXPECT_EQ(records[1].type, static_cast<unsigned>(EVENTLOG_WARNING_TYPE));
 }
 
-// A time that a record's 32-bit seconds since 1970 cannot hold is damage:
-// the read fails and uptime says the log is corrupt, never a made-up span.
-TEST_F(EvtxReaderTest, ATimeARecordCannotHoldIsDamage) {
+// A creation time that a record's 32-bit seconds since 1970 cannot hold is
+// damage: the read fails and uptime says the log is corrupt, never a
+// made-up span. A time written it cannot hold is handed out as the
+// creation time: exported logs have 0 there.
+TEST_F(EvtxReaderTest, ACreationTimeARecordCannotHoldIsDamageAWrittenTimeIsNot) {
+  for (const std::int64_t written : {std::int64_t{-11644473600}, std::int64_t{-86400}, std::int64_t{0x100000000}}) {
+    EvtxEvent boot = Boot(kBoot);
+    boot.written = FiletimeOf(written);
+    std::vector<ReadRecord> records;
+    ASSERT_TRUE(ReadAll(EvtxFile({EvtxChunk(1, {Boot(kBoot - 99), boot})}, 0, 0, 1), &records)) << written;
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].time_written, static_cast<unsigned>(kBoot)) << written;
+    EXPECT_EQ(records[1].time_generated, static_cast<unsigned>(kBoot)) << written;
+  }
   const struct {
     std::int64_t created;
     std::int64_t written;
@@ -277,8 +443,8 @@ TEST_F(EvtxReaderTest, ATimeARecordCannotHoldIsDamage) {
   } cases[] = {
       {-1, kBoot, "created before 1970"},
       {0x100000000, kBoot, "created after 2106"},
-      {kBoot, -86400, "written before 1970"},
       {-11644473600, kBoot, "created at 0"},
+      {-11644473600, -11644473600, "created and written at 0"},
   };
   for (const auto& c : cases) {
     EvtxEvent boot = Boot(kBoot);
@@ -362,8 +528,8 @@ TEST_F(EvtxReaderTest, TruncationAndEveryHeaderFieldAtItsLimits) {
     const char* at_zero;
     const char* at_max;
   } fields[] = {
-      {8, 8, "same", "corrupt"},          // oldest chunk
-      {16, 8, "same", "corrupt"},         // current chunk: chunks that go on from it are read
+      {8, 8, "same", "corrupt"},          // oldest chunk: past the file's end, the file was cut
+      {16, 8, "same", "corrupt"},         // current chunk: the chunks' own numbers count
       {24, 8, "same", "same"},            // next record number
       {32, 4, "corrupt", "corrupt"},      // header size
       {36, 2, "same", "same"},            // minor version
@@ -462,6 +628,75 @@ TEST_F(EvtxReaderTest, SelfReferenceAndDeepNestingAreDamage) {
     EXPECT_EQ(error, static_cast<DWORD>(ERROR_EVENTLOG_FILE_CORRUPT));
     EXPECT_EQ(records.size(), 0u);  // the damaged record is the oldest; a walk forwards stops there
   }
+}
+
+// Every refusal says why and where, on request: one line on standard error
+// per damage met, naming the kind of damage and its file offset, for the
+// .evtx reader's families of damage and the .evt reader's. Standard output
+// is the same with the trace and without it, and without it standard
+// error says nothing.
+TEST_F(EvtxReaderTest, EveryRefusalSaysWhyAndWhereOnRequest) {
+  // The boot only in the oldest chunk: the search walks through the others.
+  const std::vector<std::vector<unsigned char>> chunks = Chunks(4, 30, {0});
+  const std::vector<unsigned char> log = EvtxFile(chunks, 0, 3, 4);
+  const std::size_t second = kHeader + 2 * kChunk;  // records 1060 to 1089
+  const std::size_t newest = kHeader + 3 * kChunk;
+  const auto changed = [&](std::size_t at, std::uint64_t value, int width, bool seal) {
+    std::vector<unsigned char> bytes = log;
+    Store(&bytes, at, value, width);
+    if (seal) SealEvtx(&bytes);
+    return bytes;
+  };
+  std::vector<EvtxEvent> late;
+  for (int i = 0; i < 30; ++i) late.push_back(Service(kBoot + i));
+  late[5].created = FiletimeOf(-1);
+  std::vector<std::vector<unsigned char>> with_late = chunks;
+  with_late[2] = EvtxChunk(1060, late);
+  const struct {
+    std::vector<unsigned char> log;
+    std::string offset;  // empty: any
+    const char* reason;
+  } cases[] = {
+      {changed(10, 7, 1, false), "124", "file header: checksum does not match"},
+      {changed(0, 0, 1, true), "0", "file header: no file signature"},
+      {changed(second + 100, 0xAA, 1, false), std::to_string(second), "chunk header damaged: the records it held are lost"},
+      {changed(second + 1000, 0xAA, 1, false), std::to_string(second + 52), "chunk records: checksum does not match"},
+      {changed(newest + 1000, 0xAA, 1, false), std::to_string(newest + 52), "chunk records: checksum does not match"},
+      {changed(second + 512 + 4, 9, 4, true), std::to_string(second + 512 + 4), "record header: size does not add up"},
+      {changed(second + 512 + 8, 7, 8, true), std::to_string(second + 512 + 8), "record header: number out of sequence"},
+      {changed(second + 512 + 28, 0x7F, 1, true), std::to_string(second + 512 + 28), "BinXML: a token no event holds"},
+      {EvtxFile(with_late, 0, 3, 4), "", "event: creation time a record cannot hold"},
+      {EvtxFile({chunks[0], chunks[1], chunks[3]}, 0, 2, 3), std::to_string(second),
+       "records lost: no chunk holds the numbers below this chunk's"},
+  };
+  UptimeRun run;
+  run.eventlog_dir = logs_.path();
+  const std::string path = logs_.path() + "/CRAFTED.evtx";
+  for (const auto& c : cases) {
+    WriteFile(path, c.log);
+    run.trace = "";
+    const ProgramResult quiet = RunUptime(run, {"/s", "CRAFTED"});
+    EXPECT_EQ(quiet.err, "") << c.reason;
+    run.trace = "1";
+    const ProgramResult traced = RunUptime(run, {"/s", "CRAFTED"});
+    EXPECT_EQ(traced.status, 255) << c.reason;
+    EXPECT_EQ(traced.out, quiet.out) << c.reason;
+    const std::string head = path + ": offset " + c.offset;
+    EXPECT_EQ(traced.err.rfind(head, 0), 0u) << c.reason << ": " << traced.err;
+    EXPECT_EQ(traced.err.substr(traced.err.find(": ", path.size() + 2) + 2), std::string(c.reason) + "\n")
+        << traced.err;
+  }
+
+  // The classic reader's verdicts pass the same way.
+  logs_.Add("CLASSIC", "1 100 info 6009 EventLog\n2 200 info 7036 Service\n");
+  std::ifstream in(logs_.path() + "/CLASSIC.evt", std::ios::binary);
+  std::vector<unsigned char> classic{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  classic[4] ^= 0x01;
+  WriteFile(logs_.path() + "/CLASSIC.evt", classic);
+  run.trace = "1";
+  const ProgramResult traced = RunUptime(run, {"/s", "CLASSIC"});
+  EXPECT_EQ(traced.status, 255);
+  EXPECT_EQ(traced.err, logs_.path() + "/CLASSIC.evt: offset 4: file header: no signature\n");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "evtx_format.h"
 #include "evtx_values.h"
+#include "log_damage.h"
 
 namespace evtx {
 namespace {
@@ -231,10 +232,10 @@ class Compiler {
  public:
   // `pending` holds the parts of the elements being read, each element's
   // above its parent's; what a damaged template left there is dropped.
-  Compiler(const unsigned char* chunk, std::uint32_t chunk_size, bool dependency_ids, KnownNames* names,
-           TemplatePlan* plan, std::vector<PendingPart>* pending)
-      : chunk_(chunk), size_(chunk_size), dependency_ids_(dependency_ids), names_(names), plan_(plan),
-        pending_(pending) {
+  Compiler(const unsigned char* chunk, std::uint32_t chunk_size, std::uint32_t offset, bool dependency_ids,
+           KnownNames* names, TemplatePlan* plan, std::vector<PendingPart>* pending)
+      : chunk_(chunk), size_(chunk_size), offset_(offset), dependency_ids_(dependency_ids), names_(names),
+        plan_(plan), pending_(pending) {
     pending_->clear();
   }
 
@@ -254,7 +255,7 @@ class Compiler {
         case kOpenStart:
           if (!Element(in, section, 0)) return false;
           break;
-        default: return false;
+        default: return NoteDamage("BinXML: a token no template holds", offset_ + in->at());
       }
     }
     return true;
@@ -265,9 +266,12 @@ class Compiler {
   // chunk, and when that is where the reading is, right here.
   bool Name(Cursor* in, Known* name) {
     std::uint32_t offset = 0;
-    if (!in->Dword(&offset) || offset < kChunkHeaderSize || offset > size_ || size_ - offset < 8) return false;
+    if (!in->Dword(&offset)) return NoteDamage("BinXML: runs past its record", offset_ + in->at());
+    if (offset < kChunkHeaderSize || offset > size_ || size_ - offset < 8 ||
+        (size_ - offset - 8) / 2 < Load16(chunk_ + offset + 6) + 1u) {
+      return NoteDamage("BinXML: a name outside the chunk", offset_ + in->at() - 4);
+    }
     const std::uint16_t count = Load16(chunk_ + offset + 6);
-    if ((size_ - offset - 8) / 2 < count + 1u) return false;
     if (offset == in->at() && !in->Skip(8 + 2 * (count + 1u))) return false;
     *name = names_->At(chunk_, offset);
     return true;
@@ -400,7 +404,8 @@ class Compiler {
   bool Element(Cursor* in, int section, int depth) {
     std::uint8_t token = 0;
     Known name = Known::kOther;
-    if (depth >= kMaxElementDepth || !in->Byte(&token) || (dependency_ids_ && !in->Skip(2)) || !in->Skip(4) ||
+    if (depth >= kMaxElementDepth) return NoteDamage("BinXML: elements nested deeper than any event's", offset_ + in->at());
+    if (!in->Byte(&token) || (dependency_ids_ && !in->Skip(2)) || !in->Skip(4) ||
         !Name(in, &name)) {
       return false;
     }
@@ -484,6 +489,7 @@ class Compiler {
 
   const unsigned char* chunk_;
   std::uint32_t size_;
+  std::uint32_t offset_;
   bool dependency_ids_;
   KnownNames* names_;
   TemplatePlan* plan_;
@@ -681,9 +687,10 @@ ChunkEvents::ChunkEvents()
       values_(kMaxFragmentDepth + 1) {}
 ChunkEvents::~ChunkEvents() = default;
 
-void ChunkEvents::StartChunk(const unsigned char* chunk, std::uint32_t size) {
+void ChunkEvents::StartChunk(const unsigned char* chunk, std::uint32_t size, std::uint32_t offset) {
   chunk_ = chunk;
   size_ = size;
+  offset_ = offset;
   // The plans' room is kept for the next chunk's, which are mostly alike;
   // not more than a System log's chunk uses, nor a plan grown large.
   for (auto& entry : plans_) {
@@ -711,16 +718,20 @@ bool ChunkEvents::Read(std::uint32_t begin, std::uint32_t end, EventFields* even
   event->string_count = 0;
   Cursor in(chunk_, begin, end);
   if (!Fragment(&in, kOutside, 0, &found)) return false;
+  if (!found.has_time && !event->has_time_written) {
+    return NoteDamage("event: neither a creation time nor a time written a record can hold", offset_ + begin);
+  }
   if (event->source.size == 0) event->source = found.provider;
   event->event_id = found.qualifiers << 16 | (found.event_id & 0xFFFF);
   event->event_type = EventTypeForLevel(static_cast<std::uint8_t>(found.level));
   event->category = static_cast<std::uint16_t>(found.task);
   event->time_generated = found.has_time ? found.time_created : event->time_written;
+  if (!event->has_time_written) event->time_written = event->time_generated;
   return true;
 }
 
 bool ChunkEvents::Fragment(Cursor* in, int section, int depth, Collected* found) {
-  if (depth > kMaxFragmentDepth) return false;
+  if (depth > kMaxFragmentDepth) return NoteDamage("BinXML: values nested deeper than any event's", offset_ + in->at());
   std::uint8_t token = 0;
   while (in->Peek(&token)) {
     if (token == kFragmentHeader) {
@@ -731,13 +742,19 @@ bool ChunkEvents::Fragment(Cursor* in, int section, int depth, Collected* found)
       return true;
     } else if ((Kind(token)) == kOpenStart) {
       // An event without a template: its own elements, read as a template
-      // with no values. Elements inside a value carry no dependency word.
+      // with no values. Elements inside a value carry no dependency word;
+      // an event's own may (as a template's do) or not (as forwarded
+      // events are written): without one, the first element's name follows
+      // it at once, as the first use of a name in a chunk does.
+      const std::uint32_t at = in->at();
+      const bool inline_without = in->Has(9) && Load32(chunk_ + at + 5) == at + 9;
       TemplatePlan plan;
-      Compiler compiler(chunk_, size_, depth == 0, names_.get(), &plan, &pending_parts_);
+      Compiler compiler(chunk_, size_, offset_, depth == 0 && !inline_without, names_.get(), &plan,
+                        &pending_parts_);
       if (!compiler.Run(in, section)) return false;
       return Evaluate(plan, nullptr, 0, depth, found);
     } else {
-      return false;
+      return NoteDamage("BinXML: a token no event holds", offset_ + in->at());
     }
   }
   return true;
@@ -763,7 +780,7 @@ const TemplatePlan* ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t 
     plan->parts.clear();
     plan->actions.clear();
   }
-  Compiler compiler(chunk_, size_, true, names_.get(), plan.get(), &pending_parts_);
+  Compiler compiler(chunk_, size_, offset_, true, names_.get(), plan.get(), &pending_parts_);
   Cursor in(chunk_, definition + kTemplateHeaderSize, definition + kTemplateHeaderSize + size);
   // A template instance inside a template is refused with the other
   // tokens a template cannot hold: one that named itself would never end.
@@ -774,17 +791,23 @@ const TemplatePlan* ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t 
 
 bool ChunkEvents::Instance(Cursor* in, int section, int depth, Collected* found) {
   std::uint32_t definition = 0;
-  if (!in->Skip(1 + 1 + 4) || !in->Dword(&definition)) return false;
-  if (definition < kChunkHeaderSize || definition > size_ || size_ - definition < kTemplateHeaderSize) return false;
+  if (!in->Skip(1 + 1 + 4) || !in->Dword(&definition)) {
+    return NoteDamage("BinXML: template instance runs past its record", offset_ + in->at());
+  }
+  if (definition < kChunkHeaderSize || definition > size_ || size_ - definition < kTemplateHeaderSize ||
+      Load32(chunk_ + definition + 20) > size_ - definition - kTemplateHeaderSize) {
+    return NoteDamage("BinXML: template outside the chunk", offset_ + in->at() - 4);
+  }
   const std::uint32_t size = Load32(chunk_ + definition + 20);
-  if (size > size_ - definition - kTemplateHeaderSize) return false;
   // The first event to use a template carries its definition here.
   if (definition == in->at() && !in->Skip(kTemplateHeaderSize + size)) return false;
   const TemplatePlan* plan = PlanAt(definition, size, section, depth);
   if (plan == nullptr) return false;
 
   std::uint32_t count = 0;
-  if (!in->Dword(&count) || count > (in->end() - in->at()) / 4) return false;
+  if (!in->Dword(&count) || count > (in->end() - in->at()) / 4) {
+    return NoteDamage("BinXML: template values run past their record", offset_ + in->at());
+  }
   std::vector<Value>& kept = values_[static_cast<std::size_t>(depth)];
   if (kept.size() < count) kept.resize(count);
   // Held in locals: the texts written below are chars, which the compiler
@@ -798,7 +821,7 @@ bool ChunkEvents::Instance(Cursor* in, int section, int depth, Collected* found)
     values[i] = {descriptors[4 * i + 2], value_size, at};
     at += value_size;
   }
-  if (at > in->end()) return false;
+  if (at > in->end()) return NoteDamage("BinXML: template values run past their record", offset_ + in->at());
   in->Skip(at - in->at());
   return Evaluate(*plan, values, count, depth, found);
 }
@@ -932,8 +955,8 @@ Taken TakeValue(const unsigned char* chunk, const Action& action, const Value& v
 // the field takes it. Returns false when the event is damaged. Kept out of
 // the loop over a plan's actions, which takes the quick ways: inlined
 // there, it cost them about 50 instructions a record (callgrind).
-[[gnu::noinline]] bool Combine(const unsigned char* chunk, const TemplatePlan& plan, const Action& action,
-                               const Value* values, std::uint32_t count, Collected* found) {
+[[gnu::noinline]] bool Combine(const unsigned char* chunk, std::uint32_t offset, const TemplatePlan& plan,
+                               const Action& action, const Value* values, std::uint32_t count, Collected* found) {
   const auto value_of = [&](const Part& part) -> const Value& {
     return part.index < count ? values[part.index] : kAbsent;
   };
@@ -952,7 +975,9 @@ Taken TakeValue(const unsigned char* chunk, const Action& action, const Value& v
   for (std::uint32_t i = 0; i < action.part_count; ++i) {
     const Part& part = parts[i];
     if (part.index != Part::kLiteral) {
-      if (!AppendValue(chunk, value_of(part), text)) return false;
+      if (!AppendValue(chunk, value_of(part), text)) {
+        return NoteDamage("BinXML: a value whose size does not fit its type", offset + value_of(part).at);
+      }
       continue;
     }
     text->append(plan.texts.data() + part.text_at, part.text_length);
@@ -968,7 +993,9 @@ Taken TakeValue(const unsigned char* chunk, const Action& action, const Value& v
     case Target::kLevel: found->level = Decimal(*text); break;
     case Target::kTask: found->task = Decimal(*text); break;
     case Target::kTimeCreated:
-      if (!SecondsFromXmlTime(*text, &found->time_created)) return false;
+      if (!SecondsFromXmlTime(*text, &found->time_created)) {
+        return NoteDamage("event: creation time a record cannot hold", offset + (single != nullptr ? single->at : 0));
+      }
       found->has_time = true;
       break;
     case Target::kUser:
@@ -1028,7 +1055,7 @@ bool ChunkEvents::Evaluate(const TemplatePlan& plan, const Value* values, std::u
         // The value's index is where the parts would be.
         const Value& value = action->first_part < count ? values[action->first_part] : kAbsent;
         if (value.type == kTypeNull) continue;
-        if (value.type != kTypeBinXml) return false;
+        if (value.type != kTypeBinXml) return NoteDamage("BinXML: a value of elements that is no BinXML", offset_ + value.at);
         Cursor nested(chunk_, value.at, value.at + value.size);
         if (!Fragment(&nested, action->section, depth + 1, found)) return false;
         continue;
@@ -1044,7 +1071,12 @@ bool ChunkEvents::Evaluate(const TemplatePlan& plan, const Value* values, std::u
       case Parts::kMany: break;
     }
     if (taken == Taken::kDone) continue;
-    if (taken == Taken::kDamaged || !Combine(chunk_, plan, *action, values, count, found)) return false;
+    if (taken == Taken::kDamaged) {
+      return NoteDamage(action->target == Target::kTimeCreated ? "event: creation time a record cannot hold"
+                                                                : "event: a user that is no security identifier",
+                        offset_ + (action->single < count ? values[action->single].at : 0));
+    }
+    if (!Combine(chunk_, offset_, plan, *action, values, count, found)) return false;
   }
   return true;
 }

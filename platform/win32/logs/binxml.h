@@ -26,15 +26,18 @@ class ChunkEvents {
   ChunkEvents(const ChunkEvents&) = delete;
   ChunkEvents& operator=(const ChunkEvents&) = delete;
 
-  // Starts on a chunk: its bytes [0, size) stay as they are until the next
-  // call. What was learned of the chunk before is dropped.
-  void StartChunk(const unsigned char* chunk, std::uint32_t size);
+  // Starts on a chunk, which lies at file offset `offset`: its bytes
+  // [0, size) stay as they are until the next call. What was learned of the
+  // chunk before is dropped.
+  void StartChunk(const unsigned char* chunk, std::uint32_t size, std::uint32_t offset = 0);
 
   // Reads the event whose BinXML is the chunk's bytes [begin, end) into
   // *event, whose number and time written are set already; its user and
-  // data may point into the chunk. Returns false
-  // when the event is damaged: a token, size, offset or name that does not
-  // add up, nesting too deep, or a creation time that a record cannot hold.
+  // data may point into the chunk. Without a creation time the time written
+  // stands for it; without a time written that a record can hold, the
+  // creation time is written there. Returns false (and notes why) when the
+  // event is damaged: a token, size, offset or name that does not add up,
+  // nesting too deep, or a creation time that a record cannot hold.
   bool Read(std::uint32_t begin, std::uint32_t end, EventFields* event);
 
   // Declared here for the reader's helpers; their parts are in binxml.cpp.
@@ -54,6 +57,7 @@ class ChunkEvents {
 
   const unsigned char* chunk_ = nullptr;
   std::uint32_t size_ = 0;
+  std::uint32_t offset_ = 0;  // the chunk's in the file
   std::unordered_map<std::uint64_t, std::unique_ptr<TemplatePlan>> plans_;
   std::vector<std::unique_ptr<TemplatePlan>> spare_plans_;  // those of chunks before, emptied when taken
   // The plan asked for last at each level of nesting: events of one kind

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "evt_format.h"
+#include "log_damage.h"
 #include "utf.h"
 
 using namespace evt;
@@ -104,29 +105,36 @@ std::size_t ConvertedSizeLimit(const unsigned char* record, std::uint32_t length
 
 }  // namespace
 
+DWORD EvtReader::Refuse(const char* reason, std::uint64_t offset) {
+  NoteDamage(reason, offset);
+  return CorruptVerdict(bytes_->Path(), reason, offset);
+}
+
 DWORD EvtReader::Open() {
+  ForgetDamage();
   size_ = bytes_->Size();
-  if (size_ < kHeaderSize + kEofRecordSize) return ERROR_EVENTLOG_FILE_CORRUPT;
+  if (size_ < kHeaderSize + kEofRecordSize) return Refuse("file too short for a header and an end record", size_);
   const unsigned char* head = bytes_->At(0, kHeaderSize);
-  if (head == nullptr || Load32(head + kHeaderLeadingSize) != kHeaderSize ||
-      Load32(head + kHeaderSignature) != kSignature || Load32(head + kHeaderEndHeaderSize) != kHeaderSize ||
-      Load32(head + kHeaderMajorVersion) != 1) {
-    return ERROR_EVENTLOG_FILE_CORRUPT;
+  if (head == nullptr) return Refuse("file header unreadable", 0);
+  if (Load32(head + kHeaderSignature) != kSignature) return Refuse("file header: no signature", kHeaderSignature);
+  if (Load32(head + kHeaderLeadingSize) != kHeaderSize || Load32(head + kHeaderEndHeaderSize) != kHeaderSize) {
+    return Refuse("file header: size is not 48", kHeaderLeadingSize);
   }
+  if (Load32(head + kHeaderMajorVersion) != 1) return Refuse("file header: major version is not 1", kHeaderMajorVersion);
   const std::uint32_t start = Load32(head + kHeaderStartOffset);
   const std::uint32_t end = Load32(head + kHeaderEndOffset);
   if (start < kHeaderSize || start >= size_ || end < kHeaderSize || end >= size_) {
-    return ERROR_EVENTLOG_FILE_CORRUPT;
+    return Refuse("file header: start or end offset outside the file", kHeaderStartOffset);
   }
 
   // The end-of-file record is rewritten with every record, so its numbers
   // hold even when the header was not brought up to date.
   const unsigned char* eof = Bytes(end, kEofRecordSize);
   if (eof == nullptr || Load32(eof) != kEofRecordSize || Load32(eof + kEofRecordSize - 4) != kEofRecordSize) {
-    return ERROR_EVENTLOG_FILE_CORRUPT;
+    return Refuse("end record: size is not 40", end);
   }
   for (std::uint32_t i = 0; i < 4; ++i) {
-    if (Load32(eof + kEofFirstMarker + 4 * i) != kEofMarkers[i]) return ERROR_EVENTLOG_FILE_CORRUPT;
+    if (Load32(eof + kEofFirstMarker + 4 * i) != kEofMarkers[i]) return Refuse("end record: markers do not match", end);
   }
   const std::uint32_t current = Load32(eof + kEofCurrentRecord);
   const std::uint32_t oldest = Load32(eof + kEofOldestRecord);
@@ -137,10 +145,12 @@ DWORD EvtReader::Open() {
   // The newest record ends where the end-of-file record begins.
   std::uint32_t oldest_length = 0;
   std::uint32_t newest_length = 0;
-  if (!Word(start, &oldest_length) || !RecordAt(start, oldest_length, oldest, &oldest_) ||
-      !Word(Back(end, 4), &newest_length) || newest_length > Ring() ||
+  if (!Word(start, &oldest_length) || !RecordAt(start, oldest_length, oldest, &oldest_)) {
+    return CorruptVerdict(bytes_->Path(), "oldest record damaged", start);
+  }
+  if (!Word(Back(end, 4), &newest_length) || newest_length > Ring() ||
       !RecordAt(Back(end, newest_length), newest_length, current - 1, &newest_)) {
-    return ERROR_EVENTLOG_FILE_CORRUPT;
+    return CorruptVerdict(bytes_->Path(), "newest record damaged", end);
   }
   oldest_number_ = oldest;
   number_count_ = current - oldest;
@@ -173,19 +183,22 @@ const unsigned char* EvtReader::Joined(std::uint32_t offset, std::uint32_t count
 
 bool EvtReader::Word(std::uint32_t offset, std::uint32_t* value) {
   const unsigned char* bytes = Bytes(offset, 4);
-  if (bytes == nullptr) return false;
+  if (bytes == nullptr) return NoteDamage("record: cut short or unreadable", offset);
   *value = Load32(bytes);
   return true;
 }
 
 bool EvtReader::RecordAt(std::uint32_t offset, std::uint32_t length, std::uint32_t number, Position* position) {
-  if (length < kRecordHeaderSize + 4 || length % 4 != 0 || length > Ring()) return false;
-  const unsigned char* record = Bytes(offset, length);
-  if (record == nullptr || Load32(record + kRecordLength) != length ||
-      Load32(record + kRecordReserved) != kSignature || Load32(record + kRecordNumber) != number ||
-      Load32(record + length - 4) != length) {
-    return false;
+  if (length < kRecordHeaderSize + 4 || length % 4 != 0 || length > Ring()) {
+    return NoteDamage("record: length does not add up", offset);
   }
+  const unsigned char* record = Bytes(offset, length);
+  if (record == nullptr) return NoteDamage("record: cut short or unreadable", offset);
+  if (Load32(record + kRecordReserved) != kSignature) return NoteDamage("record: no signature", offset + kRecordReserved);
+  if (Load32(record + kRecordLength) != length || Load32(record + length - 4) != length) {
+    return NoteDamage("record: length does not add up", offset);
+  }
+  if (Load32(record + kRecordNumber) != number) return NoteDamage("record: number out of sequence", offset + kRecordNumber);
   *position = {number, offset, length};
   return true;
 }
@@ -230,16 +243,20 @@ bool EvtReader::Locate(std::uint32_t number, Position* position) {
 
 DWORD EvtReader::WriteAnsi(std::uint32_t number, std::vector<unsigned char>* out, std::size_t at,
                            std::uint32_t* length) {
+  ForgetDamage();
   Position position;
-  if (!Holds(number) || !Locate(number, &position)) return ERROR_EVENTLOG_FILE_CORRUPT;
+  if (!Holds(number) || !Locate(number, &position)) return CorruptVerdict(bytes_->Path(), "record not found", 0);
   // Fetched once more, as the record's bytes may have been read again since
   // it was found: what is converted must still be the record.
   const unsigned char* record = Bytes(position.offset, position.length);
   if (record == nullptr || Load32(record + kRecordLength) != position.length ||
       Load32(record + kRecordNumber) != number || Load32(record + position.length - 4) != position.length) {
-    return ERROR_EVENTLOG_FILE_CORRUPT;
+    return CorruptVerdict(bytes_->Path(), "record changed while it was read", position.offset);
   }
-  return WriteAnsiRecord(record, position.length, out, at, length) ? ERROR_SUCCESS : ERROR_EVENTLOG_FILE_CORRUPT;
+  if (!WriteAnsiRecord(record, position.length, out, at, length)) {
+    return CorruptVerdict(bytes_->Path(), "record: a name, string or offset outside the record", position.offset);
+  }
+  return ERROR_SUCCESS;
 }
 
 bool WriteAnsiRecord(const unsigned char* record, std::uint32_t length, std::vector<unsigned char>* out,

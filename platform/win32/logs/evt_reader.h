@@ -42,6 +42,7 @@ class EvtReader : public RecordSource {
 
   // The records lie in a ring from the end of the header to the end of the
   // file; these step through it by at most its size.
+  DWORD Refuse(const char* reason, std::uint64_t offset);
   std::uint32_t Ring() const;
   std::uint32_t Forward(std::uint32_t offset, std::uint32_t distance) const;
   std::uint32_t Back(std::uint32_t offset, std::uint32_t distance) const;

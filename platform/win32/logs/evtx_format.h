@@ -22,6 +22,7 @@ constexpr std::size_t kFileHeaderLength = 32;  // 128
 constexpr std::size_t kFileMajorVersion = 38;  // 16 bits: 3
 constexpr std::size_t kFileBlockSize = 40;  // 16 bits: 4096
 constexpr std::size_t kFileChunkCount = 42;  // 16 bits
+constexpr std::size_t kFileFlags = 120;  // 1: dirty, 2: full, 4: no checksums
 constexpr std::size_t kFileChecksummed = 120;  // the checksum covers the bytes before
 constexpr std::size_t kFileChecksum = 124;
 

@@ -1,183 +1,241 @@
 #include "evtx_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "evtx_format.h"
 #include "evtx_values.h"
+#include "log_damage.h"
 
 using namespace evtx;
 
 namespace {
 
+// The file header flag of a log written without checksums: every checksum
+// field is 0 and none is checked.
+constexpr std::uint32_t kFileFlagNoChecksums = 0x4;
+
+std::uint32_t SlotOffset(std::uint32_t slot) { return kFileHeaderSize + slot * kChunkSize; }
+
+bool IsChunk(const unsigned char* chunk) { return std::memcmp(chunk, "ElfChnk", 8) == 0; }
+
 // A chunk header's checks: its signature and checksum, and numbers and
-// offsets that fit a chunk.
-bool CheckHead(const unsigned char* chunk, std::uint64_t* first, std::uint64_t* last) {
+// offsets that fit a chunk. Notes what fails.
+bool CheckHead(const unsigned char* chunk, bool checksums, std::uint32_t offset, std::uint64_t* first,
+               std::uint64_t* last) {
+  if (!IsChunk(chunk)) return NoteDamage("chunk header: no chunk signature", offset);
   const std::uint32_t free_space = Load32(chunk + kChunkFreeSpace);
   const std::uint32_t last_record = Load32(chunk + kChunkLastRecord);
   *first = Load64(chunk + kChunkFirstId);
   *last = Load64(chunk + kChunkLastId);
-  const std::uint32_t checksum =
-      Crc32(chunk + kChunkChecksum + 4, kChunkHeaderSize - kChunkChecksum - 4, Crc32(chunk, kChunkChecksummed));
-  return Load32(chunk + kChunkChecksum) == checksum && Load32(chunk + kChunkHeaderLength) == 128 &&
-         free_space >= kChunkHeaderSize + kRecordMinSize && free_space <= kChunkSize &&
-         last_record >= kChunkHeaderSize && last_record < free_space && *first <= *last &&
-         *last - *first < kMaxRecordsPerChunk;
+  if (checksums && Load32(chunk + kChunkChecksum) != Crc32(chunk + kChunkChecksum + 4,
+                                                           kChunkHeaderSize - kChunkChecksum - 4,
+                                                           Crc32(chunk, kChunkChecksummed))) {
+    return NoteDamage("chunk header: checksum does not match", offset + kChunkChecksum);
+  }
+  if (Load32(chunk + kChunkHeaderLength) != 128) return NoteDamage("chunk header: size is not 128", offset + kChunkHeaderLength);
+  if (free_space < kChunkHeaderSize + kRecordMinSize || free_space > kChunkSize) {
+    return NoteDamage("chunk header: free space offset outside the chunk", offset + kChunkFreeSpace);
+  }
+  if (last_record < kChunkHeaderSize || last_record >= free_space) {
+    return NoteDamage("chunk header: last record offset outside its records", offset + kChunkLastRecord);
+  }
+  // Record numbers start at 1.
+  if (*first == 0 || *first > *last || *last - *first >= kMaxRecordsPerChunk) {
+    return NoteDamage("chunk header: record numbers that no chunk holds", offset + kChunkFirstId);
+  }
+  return true;
 }
 
-bool IsChunk(const unsigned char* chunk) { return std::memcmp(chunk, "ElfChnk", 8) == 0; }
+// What a slot's 512 header bytes say it is.
+enum class Slot { kUnused, kChunk, kDamaged };
+
+Slot ClassifySlot(const unsigned char* head, bool checksums, std::uint32_t offset, std::uint64_t* first,
+                  std::uint64_t* last) {
+  if (CheckHead(head, checksums, offset, first, last)) return Slot::kChunk;
+  for (std::uint32_t i = 0; i < kChunkHeaderSize; ++i) {
+    if (head[i] != 0) return Slot::kDamaged;
+  }
+  return Slot::kUnused;
+}
 
 }  // namespace
 
+DWORD EvtxReader::Refuse(const char* reason, std::uint64_t offset) {
+  NoteDamage(reason, offset);
+  return CorruptVerdict(bytes_->Path(), reason, offset);
+}
+
 DWORD EvtxReader::Open() {
+  ForgetDamage();
   const std::uint32_t size = bytes_->Size();
-  if (size < kFileHeaderSize + kChunkSize) return ERROR_EVENTLOG_FILE_CORRUPT;
+  if (size < kFileHeaderSize + kChunkSize) return Refuse("file too short for a header and a chunk", size);
   const unsigned char* head = bytes_->At(0, kFileChecksum + 4);
-  if (head == nullptr || std::memcmp(head, "ElfFile", 8) != 0 ||
-      Load32(head + kFileChecksum) != Crc32(head, kFileChecksummed) || Load32(head + kFileHeaderLength) != 128 ||
-      Load16(head + kFileMajorVersion) != 3 || Load16(head + kFileBlockSize) != kFileHeaderSize) {
-    return ERROR_EVENTLOG_FILE_CORRUPT;
+  if (head == nullptr) return Refuse("file header unreadable", 0);
+  if (std::memcmp(head, "ElfFile", 8) != 0) return Refuse("file header: no file signature", 0);
+  checksums_ = (Load32(head + kFileFlags) & kFileFlagNoChecksums) == 0;
+  if (checksums_ && Load32(head + kFileChecksum) != Crc32(head, kFileChecksummed)) {
+    return Refuse("file header: checksum does not match", kFileChecksum);
   }
+  if (Load32(head + kFileHeaderLength) != 128) return Refuse("file header: size is not 128", kFileHeaderLength);
+  if (Load16(head + kFileMajorVersion) != 3) return Refuse("file header: major version is not 3", kFileMajorVersion);
+  if (Load16(head + kFileBlockSize) != kFileHeaderSize) {
+    return Refuse("file header: block size is not 4096", kFileBlockSize);
+  }
+  // The header's chunk indexes are not trusted for the order (a dirty or
+  // copied log's are stale), but a file cut short of them is damaged, and
+  // the chunk it names as current was written.
   const std::uint32_t in_file = (size - kFileHeaderSize) / kChunkSize;
-  const std::uint64_t first = Load64(head + kFileFirstChunk);
-  const std::uint64_t last = Load64(head + kFileLastChunk);
-  const std::uint32_t count = Load16(head + kFileChunkCount);
-  if (first >= in_file || last >= in_file) return ERROR_EVENTLOG_FILE_CORRUPT;
-  oldest_index_ = static_cast<std::uint32_t>(first);
-  if (first <= last) {
-    ring_size_ = in_file;
-    chunks_ = static_cast<std::uint32_t>(last - first + 1);
-  } else {
-    // Wrapped: from the oldest to the end of the ring, and on from its start.
-    if (count <= first || count > in_file) return ERROR_EVENTLOG_FILE_CORRUPT;
-    ring_size_ = count;
-    chunks_ = static_cast<std::uint32_t>(count - first + last + 1);
+  const std::uint64_t oldest_slot = Load64(head + kFileFirstChunk);
+  const std::uint64_t current_slot = Load64(head + kFileLastChunk);
+  if (oldest_slot >= in_file || current_slot >= in_file) {
+    return Refuse("file header names a chunk past the file's end", kFileFirstChunk);
   }
 
-  // A log that was not closed may have filled chunks after the one its
-  // header names as current: each that goes on from the one before is in
-  // use, even where it overwrote the oldest.
-  ChunkHead newest;
-  if (!HeadAt(chunks_ - 1, &newest)) return ERROR_EVENTLOG_FILE_CORRUPT;
-  for (std::uint32_t step = 0; step < ring_size_; ++step) {
-    ChunkHead next;
-    bool signed_chunk = false;
-    const bool whole = HeadAt(chunks_ < ring_size_ ? chunks_ : 0, &next, &signed_chunk);
-    if (!signed_chunk) break;
-    if (!whole) return ERROR_EVENTLOG_FILE_CORRUPT;
-    if (next.first != newest.last + 1) break;
-    if (chunks_ < ring_size_) {
-      ++chunks_;
-    } else {
-      oldest_index_ = (oldest_index_ + 1) % ring_size_;
+  // Every slot's header: 512 bytes of each 64 KiB, read one at a time.
+  chunks_.clear();
+  std::vector<std::uint32_t> damaged;
+  unsigned char slot_head[kChunkHeaderSize];
+  for (std::uint32_t slot = 0; slot < in_file; ++slot) {
+    if (!bytes_->CopyTo(SlotOffset(slot), kChunkHeaderSize, slot_head)) {
+      return Refuse("chunk header unreadable", SlotOffset(slot));
     }
-    newest = next;
+    Chunk chunk;
+    chunk.slot = slot;
+    switch (ClassifySlot(slot_head, checksums_, SlotOffset(slot), &chunk.first, &chunk.last)) {
+      case Slot::kUnused: break;
+      case Slot::kChunk:
+        if (chunk.last > 0xFFFFFFFF) return Refuse("record numbers past 4294967295", SlotOffset(slot) + kChunkLastId);
+        chunks_.push_back(chunk);
+        break;
+      case Slot::kDamaged: damaged.push_back(slot); break;
+    }
   }
+  ForgetDamage();
+  if (chunks_.empty()) return Refuse("no chunk in use", kFileHeaderSize);
+  std::sort(chunks_.begin(), chunks_.end(), [](const Chunk& a, const Chunk& b) {
+    return a.first != b.first ? a.first < b.first : a.slot < b.slot;
+  });
+  // Of two chunks whose numbers overlap, the one that goes on further is
+  // taken; what the other alone held is lost.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < chunks_.size(); ++i) {
+    while (kept > 0 && chunks_[kept - 1].last >= chunks_[i].first) --kept;
+    chunks_[kept++] = chunks_[i];
+  }
+  chunks_.resize(kept);
+  const Chunk& newest = chunks_.back();
 
-  ChunkHead oldest;
-  if (!HeadAt(0, &oldest) || newest.last > 0xFFFFFFFF || oldest.first > newest.last ||
-      newest.last - oldest.first >= static_cast<std::uint64_t>(chunks_) * kMaxRecordsPerChunk ||
-      !Load(chunks_ - 1)) {
-    return ERROR_EVENTLOG_FILE_CORRUPT;
+  // A damaged slot that may hold records newer than the newest chunk's
+  // refuses the log: the one the header names as current, or the slot
+  // after the newest, where a log that was not closed goes on.
+  for (std::uint32_t slot : damaged) {
+    if (slot == current_slot || slot == newest.slot + 1) {
+      std::uint64_t first = 0;
+      std::uint64_t last = 0;
+      bytes_->CopyTo(SlotOffset(slot), kChunkHeaderSize, slot_head);
+      ClassifySlot(slot_head, checksums_, SlotOffset(slot), &first, &last);
+      return CorruptVerdict(bytes_->Path(), "chunk header damaged where the newest records may lie",
+                            SlotOffset(slot));
+    }
   }
-  oldest_number_ = static_cast<std::uint32_t>(oldest.first);
-  number_count_ = static_cast<std::uint32_t>(newest.last - oldest.first + 1);
+  // Another damaged slot held records older than the newest: they are lost,
+  // below the oldest chunk's where no gap between chunks could be theirs.
+  damaged_ = !damaged.empty();
+  if (damaged_) damaged_slot_ = SlotOffset(damaged.front());
+  lost_below_ = damaged_ && chunks_.front().first > 1;
+
+  if (!Load(chunks_.size() - 1)) {
+    return CorruptVerdict(bytes_->Path(), "newest chunk damaged", SlotOffset(newest.slot));
+  }
+  oldest_number_ = static_cast<std::uint32_t>(chunks_.front().first - (lost_below_ ? 1 : 0));
+  number_count_ = static_cast<std::uint32_t>(newest.last - oldest_number_ + 1);
   return ERROR_SUCCESS;
 }
 
-std::uint32_t EvtxReader::Offset(std::uint32_t position) const {
-  return kFileHeaderSize + (oldest_index_ + position) % ring_size_ * kChunkSize;
-}
-
-bool EvtxReader::HeadAt(std::uint32_t position, ChunkHead* head, bool* signed_chunk) {
-  const unsigned char* chunk = bytes_->At(Offset(position), kChunkHeaderSize);
-  if (chunk == nullptr || !IsChunk(chunk)) return false;
-  if (signed_chunk != nullptr) *signed_chunk = true;
-  return CheckHead(chunk, &head->first, &head->last);
-}
-
-bool EvtxReader::Load(std::uint32_t position) {
+bool EvtxReader::Load(std::size_t index) {
   held_ = false;
+  const Chunk& want = chunks_[index];
+  const std::uint32_t offset = SlotOffset(want.slot);
   chunk_.resize(kChunkSize);
-  if (!bytes_->CopyTo(Offset(position), kChunkSize, chunk_.data())) return false;
+  if (!bytes_->CopyTo(offset, kChunkSize, chunk_.data())) return NoteDamage("chunk cut short or unreadable", offset);
   const unsigned char* chunk = chunk_.data();
-  if (!IsChunk(chunk) || !CheckHead(chunk, &head_.first, &head_.last)) return false;
+  std::uint64_t first = 0;
+  std::uint64_t last = 0;
+  if (!CheckHead(chunk, checksums_, offset, &first, &last)) return false;
+  if (first != want.first || last != want.last) {
+    return NoteDamage("chunk header: numbers changed since the log was opened", offset + kChunkFirstId);
+  }
   const std::uint32_t free_space = Load32(chunk + kChunkFreeSpace);
-  if (Crc32(chunk + kChunkHeaderSize, free_space - kChunkHeaderSize) != Load32(chunk + kChunkRecordsChecksum)) {
-    return false;
+  if (checksums_ &&
+      Crc32(chunk + kChunkHeaderSize, free_space - kChunkHeaderSize) != Load32(chunk + kChunkRecordsChecksum)) {
+    return NoteDamage("chunk records: checksum does not match", offset + kChunkRecordsChecksum);
   }
   // The records follow each other from the header on, numbered one by one.
   records_.clear();
   std::uint32_t at = kChunkHeaderSize;
-  for (std::uint64_t number = head_.first; number <= head_.last; ++number) {
-    if (free_space - at < kRecordMinSize) return false;
+  for (std::uint64_t number = first; number <= last; ++number) {
+    if (free_space - at < kRecordMinSize) return NoteDamage("record header: past the chunk's records", offset + at);
     const unsigned char* record = chunk + at;
     const std::uint32_t size = Load32(record + kRecordSize);
-    if (Load32(record) != kRecordSignature || size < kRecordMinSize || size > free_space - at ||
-        Load32(record + size - 4) != size || Load64(record + kRecordId) != number) {
-      return false;
+    if (Load32(record) != kRecordSignature) return NoteDamage("record header: no record signature", offset + at);
+    if (size < kRecordMinSize || size > free_space - at || Load32(record + size - 4) != size) {
+      return NoteDamage("record header: size does not add up", offset + at + kRecordSize);
+    }
+    if (Load64(record + kRecordId) != number) {
+      return NoteDamage("record header: number out of sequence", offset + at + kRecordId);
     }
     records_.push_back(at);
     at += size;
   }
-  if (records_.back() != Load32(chunk + kChunkLastRecord)) return false;
-  events_.StartChunk(chunk, free_space);
-  position_ = position;
+  if (records_.back() != Load32(chunk + kChunkLastRecord)) {
+    return NoteDamage("chunk header: last record offset is not the last record's", offset + kChunkLastRecord);
+  }
+  events_.StartChunk(chunk, free_space, offset);
+  index_ = index;
   held_ = true;
   return true;
 }
 
-bool EvtxReader::Scan(std::uint32_t low, std::uint32_t high, std::uint32_t number) {
-  // From either end towards the damage, which the record may lie beyond.
-  ChunkHead head;
-  for (std::uint32_t p = low; p <= high && HeadAt(p, &head); ++p) {
-    if (number >= head.first && number <= head.last) return Load(p);
-  }
-  for (std::uint32_t p = high + 1; p-- > low && HeadAt(p, &head);) {
-    if (number >= head.first && number <= head.last) return Load(p);
-  }
-  return false;
-}
-
 bool EvtxReader::Locate(std::uint32_t number) {
-  if (held_ && number >= head_.first && number <= head_.last) return true;
-  // A walk goes on into the chunk next to the one held, which must go on
-  // from it.
-  if (held_ && number == head_.last + 1 && position_ + 1 < chunks_) {
-    return Load(position_ + 1) && head_.first == number;
-  }
-  if (held_ && number + 1 == head_.first && position_ > 0) return Load(position_ - 1) && head_.last == number;
-  // Otherwise by halving the ring, whose numbers grow from chunk to chunk.
-  std::uint32_t low = 0;
-  std::uint32_t high = chunks_ - 1;
-  while (low < high) {
-    const std::uint32_t middle = low + (high - low) / 2;
-    ChunkHead head;
-    if (!HeadAt(middle, &head)) return Scan(low, high, number);
-    if (number < head.first) {
-      if (middle == low) return false;
-      high = middle - 1;
-    } else if (number > head.last) {
-      low = middle + 1;
-    } else {
-      low = high = middle;
+  if (held_ && number >= chunks_[index_].first && number <= chunks_[index_].last) return true;
+  // A walk goes on into the chunk next to the one held.
+  std::size_t index = 0;
+  if (held_ && index_ + 1 < chunks_.size() && chunks_[index_ + 1].first == number) {
+    index = index_ + 1;
+  } else if (held_ && index_ > 0 && chunks_[index_ - 1].last == number) {
+    index = index_ - 1;
+  } else {
+    const auto found = std::lower_bound(chunks_.begin(), chunks_.end(), number,
+                                        [](const Chunk& c, std::uint32_t n) { return c.last < n; });
+    if (found == chunks_.end() || number < found->first) {
+      // Lost records: a damaged chunk header's, where there is one.
+      if (damaged_) return NoteDamage("chunk header damaged: the records it held are lost", damaged_slot_);
+      return NoteDamage("records lost: no chunk holds the numbers below this chunk's",
+                        SlotOffset(found == chunks_.end() ? chunks_.back().slot : found->slot));
     }
+    index = static_cast<std::size_t>(found - chunks_.begin());
   }
-  return Load(low) && number >= head_.first && number <= head_.last;
+  return Load(index);
 }
 
 DWORD EvtxReader::WriteAnsi(std::uint32_t number, std::vector<unsigned char>* out, std::size_t at,
                             std::uint32_t* length) {
+  ForgetDamage();
   if (!Holds(number) || !Locate(number)) {
     held_ = false;
-    return ERROR_EVENTLOG_FILE_CORRUPT;
+    return CorruptVerdict(bytes_->Path(), "record not found", 0);
   }
-  const std::uint32_t begin = records_[static_cast<std::size_t>(number - head_.first)];
+  const Chunk& chunk = chunks_[index_];
+  const std::uint32_t begin = records_[static_cast<std::size_t>(number - chunk.first)];
   const unsigned char* record = chunk_.data() + begin;
   const std::uint32_t size = Load32(record + kRecordSize);
   event_.number = number;
-  if (!SecondsFromFiletime(Load64(record + kRecordWritten), &event_.time_written) ||
-      !events_.Read(begin + kRecordHeaderSize, begin + size - 4, &event_)) {
-    return ERROR_EVENTLOG_FILE_CORRUPT;
+  // The written time only says when the record was saved: an exported log
+  // has the next record's creation time there, and 0 on the newest.
+  event_.has_time_written = SecondsFromFiletime(Load64(record + kRecordWritten), &event_.time_written);
+  if (!events_.Read(begin + kRecordHeaderSize, begin + size - 4, &event_)) {
+    return CorruptVerdict(bytes_->Path(), "record's BinXML does not add up", SlotOffset(chunk.slot) + begin);
   }
   *length = WriteAnsiRecord(event_, out, at);
   return ERROR_SUCCESS;

@@ -1,11 +1,13 @@
 // Reads a log in the XML event log format (.evtx) by record number and
-// hands records out in the layout of the ANSI read call. The chunks are
-// read in the ring's order, from the oldest to the newest, as the Event
-// Viewer reads them, whether the log has wrapped or its header is stale;
-// one chunk is held at a time, checked whole against its checksums and its
-// records' numbers before any record of it is handed out. A chunk or a
-// record that fails a check makes the read that reaches it fail as a
-// corrupt file.
+// hands records out in the layout of the ANSI read call. Every chunk slot
+// of the file is looked at, and the chunks in use are read in the order of
+// their record numbers wherever they stand: wrapped, dirty, or with unused
+// slots between them as a shadow copy leaves them. One chunk is held at a
+// time, checked whole against its checksums (unless the file header says
+// the log has none) and its records' numbers before any record of it is
+// handed out. Numbers no chunk holds, below the newest, are lost records; a
+// chunk or a record that fails a check, and a lost record, make the read
+// that reaches them fail as a corrupt file.
 #ifndef UPTIME_PLATFORM_LOGS_EVTX_READER_H
 #define UPTIME_PLATFORM_LOGS_EVTX_READER_H
 
@@ -24,41 +26,39 @@ class EvtxReader : public RecordSource {
  public:
   explicit EvtxReader(std::unique_ptr<LogBytes> bytes) : bytes_(std::move(bytes)) {}
 
-  // Checks the file header, finds the ring of chunks in use and checks its
-  // oldest chunk's header and its newest chunk whole. Returns ERROR_SUCCESS
-  // or ERROR_EVENTLOG_FILE_CORRUPT.
+  // Checks the file header and every chunk slot's header, and the newest
+  // chunk whole. Returns ERROR_SUCCESS or ERROR_EVENTLOG_FILE_CORRUPT.
   DWORD Open();
 
   DWORD WriteAnsi(std::uint32_t number, std::vector<unsigned char>* out, std::size_t at,
                   std::uint32_t* length) override;
 
  private:
-  struct ChunkHead {
+  struct Chunk {
     std::uint64_t first = 0;  // record numbers
     std::uint64_t last = 0;
+    std::uint32_t slot = 0;  // in the file
   };
 
-  // The chunk `position` places after the oldest in the ring.
-  std::uint32_t Offset(std::uint32_t position) const;
-  // The header of the chunk at the ring's position, checked; false when
-  // damaged. *signed_chunk tells whether it looked like a chunk at all.
-  bool HeadAt(std::uint32_t position, ChunkHead* head, bool* signed_chunk = nullptr);
-  // Makes the chunk at the position the one held, checked whole.
-  bool Load(std::uint32_t position);
+  DWORD Refuse(const char* reason, std::uint64_t offset);
+  // Makes chunks_[index] the one held, checked whole.
+  bool Load(std::size_t index);
   // Makes the chunk that holds record `number` the one held.
   bool Locate(std::uint32_t number);
-  bool Scan(std::uint32_t low, std::uint32_t high, std::uint32_t number);
 
   std::unique_ptr<LogBytes> bytes_;
-  std::uint32_t ring_size_ = 0;  // chunks the ring goes round
-  std::uint32_t oldest_index_ = 0;  // the oldest chunk's index in the file
-  std::uint32_t chunks_ = 0;  // chunks in use, from the oldest on
+  bool checksums_ = true;  // false when the file header says there are none
+  std::vector<Chunk> chunks_;  // in use, in the order of their numbers
+  // A slot in use whose header is damaged: where it lies, and the records
+  // it may have held, taken as lost below the oldest chunk's.
+  bool damaged_ = false;
+  std::uint64_t damaged_slot_ = 0;  // the first such slot's offset
+  bool lost_below_ = false;
 
-  // The chunk held: its bytes, where it lies in the ring, its numbers and
-  // where each of its records starts.
+  // The chunk held: its bytes, its index in chunks_ and where each of its
+  // records starts.
   bool held_ = false;
-  std::uint32_t position_ = 0;
-  ChunkHead head_;
+  std::size_t index_ = 0;
   std::vector<unsigned char> chunk_;
   std::vector<std::uint32_t> records_;
   evtx::ChunkEvents events_;

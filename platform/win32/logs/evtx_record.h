@@ -55,6 +55,7 @@ struct EventFields {
   std::uint32_t number = 0;
   std::uint32_t time_generated = 0;
   std::uint32_t time_written = 0;
+  bool has_time_written = true;  // false when the record's cannot be held: then the creation time
   std::uint32_t event_id = 0;  // the qualifiers in the upper 16 bits
   std::uint16_t event_type = 0;
   std::uint16_t category = 0;

@@ -19,6 +19,8 @@ class LogBytes {
 
   // The log's size when it was opened; every offset asked for lies below it.
   std::uint32_t Size() const { return size_; }
+  // The file's path, or what a log built in memory is called.
+  const std::string& Path() const { return path_; }
 
   // The bytes [offset, offset + count), valid until the next call; nullptr
   // when they are no longer there or cannot be read. Most records of a walk
@@ -39,6 +41,7 @@ class LogBytes {
   virtual const unsigned char* Fetch(std::uint32_t offset, std::uint32_t count) = 0;
 
   std::uint32_t size_ = 0;
+  std::string path_;
   const unsigned char* held_ = nullptr;  // the bytes at hand: held_length_ of them from held_start_ on
   std::uint32_t held_start_ = 0;
   std::uint32_t held_length_ = 0;
@@ -47,7 +50,9 @@ class LogBytes {
 // A log built in memory: all of it is at hand.
 class MemoryBytes : public LogBytes {
  public:
-  explicit MemoryBytes(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {
+  explicit MemoryBytes(std::vector<unsigned char> bytes, std::string name = "(log in memory)")
+      : bytes_(std::move(bytes)) {
+    path_ = std::move(name);
     size_ = held_length_ = static_cast<std::uint32_t>(bytes_.size());
     held_ = bytes_.data();
   }
