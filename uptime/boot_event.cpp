@@ -6,22 +6,13 @@
 
 #include "messages.h"
 #include "system_error_text.h"
+#include "text_primitives.h"
 
 namespace {
 
 constexpr WORD kBootEventId = 6009;
 constexpr std::size_t kSourceNameOffset = sizeof(EVENTLOGRECORD);
 static_assert(sizeof(EVENTLOGRECORD) == 56, "the record header is 56 bytes on every platform");
-
-bool EqualsIgnoringAsciiCase(const char* text, std::size_t length, const char* lower_case) {
-  if (std::strlen(lower_case) != length) return false;
-  for (std::size_t i = 0; i < length; ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower_case[i]) return false;
-  }
-  return true;
-}
 
 // Prints the failed read's message, after the buffer has gone.
 void ReportSearchFailure(BootSearch* search, DWORD read_error, DWORD bytes_needed) {
@@ -46,8 +37,8 @@ bool IsBootRecord(const unsigned char* record, std::size_t bytes_read) {
   const auto* name = reinterpret_cast<const char*>(record + kSourceNameOffset);
   const void* nul = std::memchr(name, '\0', end - kSourceNameOffset);
   if (nul == nullptr) return false;
-  return EqualsIgnoringAsciiCase(name, static_cast<std::size_t>(static_cast<const char*>(nul) - name),
-                                 "eventlog");
+  return text::EqualsIgnoringAsciiCase({name, static_cast<std::size_t>(static_cast<const char*>(nul) - name)},
+                                       "eventlog");
 }
 
 }  // namespace

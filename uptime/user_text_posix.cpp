@@ -1,6 +1,9 @@
 #include "user_text.h"
 
 #include <cstddef>
+#include <cstring>
+
+#include "text_primitives.h"
 
 namespace {
 
@@ -24,15 +27,6 @@ constexpr char16_t kOem850High[128] = {
     0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,  // F8: ° ¨ · ¹ ³ ² ■ nbsp
 };
 
-// The characters of Windows-1252 bytes 0x80..0x9F; the five bytes it
-// leaves undefined stand for the control characters of the same number.
-constexpr char16_t kAnsiHighRow[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80: € - ‚ ƒ „ … † ‡
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88: ˆ ‰ Š ‹ Œ - Ž -
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90: - ‘ ’ “ ” • – —
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98: ˜ ™ š › œ - ž Ÿ
-};
-
 char ToOem850(char32_t character) {
   if (character < 0x80) return static_cast<char>(character);
   for (unsigned i = 0; i < 128; ++i) {
@@ -41,50 +35,24 @@ char ToOem850(char32_t character) {
   return '?';
 }
 
-// The length of the UTF-8 sequence at text with its character in *character,
-// or 0 when the bytes there are not one (too short, overlong, a surrogate
-// or beyond U+10FFFF).
-std::size_t DecodeUtf8(const unsigned char* text, char32_t* character) {
-  const unsigned char lead = text[0];
-  std::size_t length = 0;
-  char32_t value = 0;
-  char32_t least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, value = lead & 0x1Fu, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, value = lead & 0x0Fu, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, value = lead & 0x07u, least = 0x10000;
-  } else {
-    return 0;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((text[i] & 0xC0) != 0x80) return 0;  // the string's NUL ends a sequence cut short here
-    value = value << 6 | (text[i] & 0x3Fu);
-  }
-  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  *character = value;
-  return length;
-}
-
-char32_t FromAnsi(unsigned char byte) { return byte >= 0x80 && byte < 0xA0 ? kAnsiHighRow[byte - 0x80] : byte; }
-
 }  // namespace
 
 // The command line is in the locale's UTF-8; bytes that are not are read
 // as Windows-1252, as the notice window reads them.
 char* UserTextToOem850(char* text) {
   const auto* in = reinterpret_cast<const unsigned char*>(text);
+  std::size_t left = std::strlen(text);
   char* out = text;
-  while (*in != '\0') {
-    char32_t character = *in;
-    std::size_t length = *in < 0x80 ? 1 : DecodeUtf8(in, &character);
+  while (left > 0) {
+    char32_t character = 0;
+    std::size_t length = text::DecodeUtf8(in, left, &character);
     if (length == 0) {
-      character = FromAnsi(*in);
+      character = text::FromWindows1252(*in);
       length = 1;
     }
     *out++ = ToOem850(character);
     in += length;
+    left -= length;
   }
   *out = '\0';
   return text;

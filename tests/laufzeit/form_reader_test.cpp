@@ -189,16 +189,13 @@ TEST(FormScale, ScalesControlsAndClientAreaNotThePlace)
     EXPECT_EQ(form.Logo->Width, 291 - 30);
 }
 
-// The notice window's texts: the five bytes that Windows-1252 leaves
-// unassigned are the control characters of the same number, as the
-// platform converts them; a byte outside UTF-8 is read as Windows-1252.
-TEST(Windows1252, TheUnassignedBytesAreTheControlCharactersOfTheirNumber)
+// The notice window's texts: a byte outside UTF-8 is read as Windows-1252,
+// whose five unassigned bytes are the control characters of their number.
+TEST(Windows1252, BytesOutsideUtf8)
 {
     for (const unsigned char byte : std::initializer_list<unsigned char>{0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
-        EXPECT_EQ(vcl::Cp1252ToUnicode(byte), char32_t{byte});
         EXPECT_EQ(vcl::BytesToUtf8(std::string(1, static_cast<char>(byte))),
                   std::string({static_cast<char>(0xC2), static_cast<char>(byte)}));
     }
-    EXPECT_EQ(vcl::Cp1252ToUnicode(0x80), char32_t{0x20AC});
-    EXPECT_EQ(vcl::Cp1252ToUnicode(0x9F), char32_t{0x0178});
+    EXPECT_EQ(vcl::BytesToUtf8("\x80 \xC3\xBC \xC0\xAF"), "\xE2\x82\xAC \xC3\xBC \xC3\x80\xC2\xAF");
 }

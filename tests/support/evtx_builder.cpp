@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "evtx_format.h"
-#include "utf.h"
+#include "text_primitives.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ void Put(std::vector<unsigned char>* out, std::size_t at, std::uint64_t value, i
 
 std::vector<unsigned char> Utf16(const std::string& utf8) {
   std::vector<unsigned char> bytes;
-  for (char16_t unit : Utf8ToUtf16(utf8)) {
+  for (char16_t unit : text::Utf8ToUtf16(utf8)) {
     bytes.push_back(static_cast<unsigned char>(unit));
     bytes.push_back(static_cast<unsigned char>(unit >> 8));
   }

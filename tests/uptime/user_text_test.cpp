@@ -8,7 +8,6 @@
 
 #include "read_records.h"
 #include "user_text.h"
-#include "utf.h"
 
 namespace {
 
@@ -46,24 +45,16 @@ TEST(UserText, WhatIsNotCodePage850OrNotUtf8) {
   for (const auto& c : cases) EXPECT_EQ(Converted(c.in), c.out) << c.name;
 }
 
-// The five bytes that Windows-1252 leaves unassigned are, as the platform
-// converts them (MultiByteToWideChar under Wine), the control characters of
-// the same number, both ways: in the logs' conversion and in the log
-// oracles' own. Their neighbours keep their characters.
-TEST(Windows1252, TheUnassignedBytesAreTheControlCharactersOfTheirNumber) {
+// The log oracles' conversion agrees with the logs' own on the five bytes
+// Windows-1252 leaves unassigned (MultiByteToWideChar under Wine): the
+// control characters of the same number.
+TEST(Windows1252, TheOraclesConversion) {
   for (const unsigned char byte : std::initializer_list<unsigned char>{0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
-    EXPECT_EQ(Utf16UnitToAnsi(byte), byte) << std::hex << unsigned{byte};
     const std::string utf8 = {static_cast<char>(0xC2), static_cast<char>(byte)};
-    EXPECT_EQ(Utf8ToUtf16(utf8), std::u16string(1, byte)) << std::hex << unsigned{byte};
     EXPECT_EQ(AnsiOf(utf8), std::string(1, static_cast<char>(byte))) << std::hex << unsigned{byte};
   }
-  const struct {
-    char16_t unit;
-    unsigned char byte;
-  } neighbours[] = {{0x20AC, 0x80}, {0x0178, 0x9F}, {0x0080, '?'}, {0x009F, '?'}, {0x00FC, 0xFC}};
-  for (const auto& n : neighbours) EXPECT_EQ(Utf16UnitToAnsi(n.unit), n.byte) << std::hex << unsigned{n.unit};
-  // The oracle's conversion: a character the code page lacks, one beyond
-  // the basic plane and bytes that are not UTF-8 are each one '?'.
+  // A character the code page lacks, one beyond the basic plane and bytes
+  // that are not UTF-8 are each one '?'.
   EXPECT_EQ(AnsiOf("f\xC3\xBCr \xE2\x82\xAC \xE2\x80\x9E \xF0\x9F\x98\x80 \xC5\x81 \xFF"), "f\xFCr \x80 \x84 ? ? ?");
 }
 

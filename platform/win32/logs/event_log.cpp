@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "converted_records.h"
+#include "text_primitives.h"
 
 namespace {
 
@@ -23,15 +24,6 @@ std::vector<LogHandle*> g_open_logs;
 LogHandle* FindOpenLog(HANDLE handle) {
   auto it = std::find(g_open_logs.begin(), g_open_logs.end(), static_cast<LogHandle*>(handle));
   return it == g_open_logs.end() ? nullptr : *it;
-}
-
-bool EqualsIgnoringCase(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    const char x = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a - 'A' + 'a') : *a;
-    const char y = *b >= 'A' && *b <= 'Z' ? static_cast<char>(*b - 'A' + 'a') : *b;
-    if (x != y) return false;
-  }
-  return *a == *b;
 }
 
 // Fills out with whole records, as many as fit, from `number` on. Returns
@@ -74,7 +66,7 @@ HANDLE OpenLog(LPCSTR server_name, LPCSTR source_name, SystemLogOpener open_syst
     return nullptr;
   }
   // Only the "System" log is kept here.
-  if (!EqualsIgnoringCase(source_name, "System")) {
+  if (!text::EqualsIgnoringAsciiCase(source_name, "System")) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
   }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "little_endian.h"
+
 namespace evt {
 
 constexpr std::uint32_t kSignature = 0x654C664C;  // "LfLe"
@@ -52,14 +54,8 @@ constexpr std::size_t kRecordSidOffset = 44;
 constexpr std::size_t kRecordDataLength = 48;
 constexpr std::size_t kRecordDataOffset = 52;
 
-inline std::uint32_t Load32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-inline std::uint16_t Load16(const unsigned char* p) {
-  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
+using little_endian::Load16;
+using little_endian::Load32;
 
 inline void Store32(unsigned char* p, std::uint32_t value) {
   p[0] = static_cast<unsigned char>(value);

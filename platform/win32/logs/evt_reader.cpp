@@ -4,14 +4,11 @@
 
 #include "evt_format.h"
 #include "log_damage.h"
-#include "utf.h"
+#include "text_primitives.h"
 
 using namespace evt;
 
 namespace {
-
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 bool InRange(std::uint32_t offset, std::uint32_t length, std::uint32_t begin, std::uint32_t end) {
   return offset >= begin && offset <= end && length <= end - offset;
@@ -39,15 +36,11 @@ struct AnsiWriter {
 // NUL, or 0 when it has none before end.
 std::uint32_t ConvertString(const unsigned char* record, std::uint32_t begin, std::uint32_t end,
                             AnsiWriter* writer) {
-  for (std::uint32_t at = begin; at + 2 <= end; at += 2) {
-    const char16_t unit = Load16(record + at);
-    if (unit < 0x80) {
-      writer->Put(static_cast<unsigned char>(unit));
-      if (unit == 0) return at + 2;
-      continue;
-    }
-    if (IsHighSurrogate(unit) && at + 4 <= end && IsLowSurrogate(Load16(record + at + 2))) at += 2;
-    writer->Put(Utf16UnitToAnsi(unit));
+  for (std::uint32_t at = begin; at + 2 <= end;) {
+    std::size_t used = 0;
+    writer->Put(text::Utf16ToWindows1252(record + at, (end - at) / 2, &used));
+    if (Load16(record + at) == 0) return at + 2;
+    at += static_cast<std::uint32_t>(2 * used);
   }
   return 0;
 }
@@ -253,14 +246,14 @@ DWORD EvtReader::WriteAnsi(std::uint32_t number, std::vector<unsigned char>* out
       Load32(record + kRecordNumber) != number || Load32(record + position.length - 4) != position.length) {
     return CorruptVerdict(bytes_->Path(), "record changed while it was read", position.offset);
   }
-  if (!WriteAnsiRecord(record, position.length, out, at, length)) {
+  if (!WideRecordToAnsi(record, position.length, out, at, length)) {
     return CorruptVerdict(bytes_->Path(), "record: a name, string or offset outside the record", position.offset);
   }
   return ERROR_SUCCESS;
 }
 
-bool WriteAnsiRecord(const unsigned char* record, std::uint32_t length, std::vector<unsigned char>* out,
-                     std::size_t at, std::uint32_t* written) {
+bool WideRecordToAnsi(const unsigned char* record, std::uint32_t length, std::vector<unsigned char>* out,
+                      std::size_t at, std::uint32_t* written) {
   const std::size_t room = ConvertedSizeLimit(record, length);
   if (out->size() - at < room) out->resize(at + room);
   AnsiWriter writer{out->data() + at, out->data() + at};

@@ -19,8 +19,8 @@
 // layout into *out from offset `at` on, making out larger when it needs
 // more room, and sets *written to its size. False when a string or an
 // offset does not lie inside the record.
-bool WriteAnsiRecord(const unsigned char* record, std::uint32_t length, std::vector<unsigned char>* out,
-                     std::size_t at, std::uint32_t* written);
+bool WideRecordToAnsi(const unsigned char* record, std::uint32_t length, std::vector<unsigned char>* out,
+                      std::size_t at, std::uint32_t* written);
 
 class EvtReader : public RecordSource {
  public:

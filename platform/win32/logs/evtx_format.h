@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "little_endian.h"
+
 namespace evtx {
 
 constexpr std::uint32_t kFileHeaderSize = 4096;
@@ -46,16 +48,9 @@ constexpr std::uint32_t kRecordHeaderSize = 24;
 constexpr std::uint32_t kRecordMinSize = kRecordHeaderSize + 4;
 constexpr std::uint32_t kMaxRecordsPerChunk = (kChunkSize - kChunkHeaderSize) / kRecordMinSize;
 
-inline std::uint16_t Load16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-
-inline std::uint32_t Load32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-inline std::uint64_t Load64(const unsigned char* p) {
-  return static_cast<std::uint64_t>(Load32(p)) | static_cast<std::uint64_t>(Load32(p + 4)) << 32;
-}
+using little_endian::Load16;
+using little_endian::Load32;
+using little_endian::Load64;
 
 // The CRC-32 of RFC 1952 over count bytes, going on from crc (0 to start).
 std::uint32_t Crc32(const unsigned char* bytes, std::size_t count, std::uint32_t crc = 0);

@@ -8,7 +8,7 @@
 
 #include "evt_format.h"
 #include "evtx_format.h"
-#include "utf.h"
+#include "text_primitives.h"
 
 namespace evtx {
 
@@ -96,19 +96,16 @@ std::size_t ConvertAnsi(const unsigned char* units, std::size_t count, char* to,
     to += plain;
     i += plain;
     if (i == count) break;
-    const auto unit = static_cast<char16_t>(units[2 * i] | units[2 * i + 1] << 8);
-    ++i;
-    if (unit == 0 && nul != Nul::kKept) {
+    if (units[2 * i] == 0 && units[2 * i + 1] == 0 && nul != Nul::kKept) {
+      ++i;
       *ended = nul == Nul::kEnds;
       if (*ended) break;
       continue;
     }
-    // A surrogate pair is one character, and one '?' in the code page.
-    if (nul == Nul::kEnds && unit >= 0xD800 && unit <= 0xDBFF && i < count && units[2 * i + 1] >= 0xDC &&
-        units[2 * i + 1] <= 0xDF) {
-      ++i;
-    }
-    *to++ = static_cast<char>(unit < 0x80 ? unit : Utf16UnitToAnsi(unit));
+    // Only a text's surrogate pair is one character; elsewhere each unit is.
+    std::size_t used = 1;
+    *to++ = static_cast<char>(text::Utf16ToWindows1252(units + 2 * i, nul == Nul::kEnds ? count - i : 1, &used));
+    i += used;
   }
   return static_cast<std::size_t>(to - start);
 }

@@ -7,26 +7,13 @@
 #include "evtx_reader.h"
 #include "log_bytes.h"
 #include "log_file.h"
-
-namespace {
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
+#include "text_primitives.h"
 
 bool IsThisComputer(const std::string& computer, const std::string& host_name) {
   if (computer.empty()) return true;
-  if (!host_name.empty() && EqualsIgnoringCase(computer, host_name)) return true;
+  if (!host_name.empty() && text::EqualsIgnoringAsciiCase(computer, host_name)) return true;
   for (const char* alias : {"localhost", "127.0.0.1", "::1"}) {
-    if (EqualsIgnoringCase(computer, alias)) return true;
+    if (text::EqualsIgnoringAsciiCase(computer, alias)) return true;
   }
   return false;
 }
@@ -45,7 +32,7 @@ std::string MatchFileName(const std::vector<std::string>& names, const std::stri
   std::string found;
   for (const std::string& name : names) {
     if (name == wanted) return name;
-    if (EqualsIgnoringCase(name, wanted) && (found.empty() || name < found)) found = name;
+    if (text::EqualsIgnoringAsciiCase(name, wanted) && (found.empty() || name < found)) found = name;
   }
   return found;
 }
@@ -71,7 +58,7 @@ std::string FindSavedLog(const std::string& computer, std::initializer_list<cons
 
 bool HasExtension(const std::string& path, const std::string& extension) {
   return path.size() > extension.size() &&
-         EqualsIgnoringCase(path.substr(path.size() - extension.size()), extension);
+         text::EqualsIgnoringAsciiCase(path.substr(path.size() - extension.size()), extension);
 }
 
 namespace {

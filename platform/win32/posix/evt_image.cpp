@@ -1,7 +1,7 @@
 #include "evt_image.h"
 
 #include "evt_format.h"
-#include "utf.h"
+#include "text_primitives.h"
 
 namespace evt {
 namespace {
@@ -13,7 +13,7 @@ void Append32(std::vector<unsigned char>& out, std::uint32_t value) {
 }
 
 void AppendUtf16(std::vector<unsigned char>& out, const std::string& utf8) {
-  for (char16_t unit : Utf8ToUtf16(utf8)) {
+  for (char16_t unit : text::Utf8ToUtf16(utf8)) {
     out.push_back(static_cast<unsigned char>(unit & 0xFF));
     out.push_back(static_cast<unsigned char>(unit >> 8));
   }

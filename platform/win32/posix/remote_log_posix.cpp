@@ -71,7 +71,7 @@ class RemoteLog : public RecordSource {
       record = Find(number);
       if (record == nullptr) return ERROR_EVENTLOG_FILE_CORRUPT;
     }
-    return WriteAnsiRecord(records_.data() + record->offset, record->length, out, at, length)
+    return WideRecordToAnsi(records_.data() + record->offset, record->length, out, at, length)
                ? ERROR_SUCCESS
                : ERROR_EVENTLOG_FILE_CORRUPT;
   }

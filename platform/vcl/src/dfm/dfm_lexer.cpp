@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "text/encoding.h"
+#include "text_primitives.h"
 
 namespace vcl {
 
@@ -134,7 +135,7 @@ bool DfmLexer::ReadQuoted(std::string& Text, DfmError& Error)
             if (Peek() != '\'') return true;
             Advance();
         }
-        AppendUtf8(Text, Cp1252ToUnicode(static_cast<unsigned char>(c)));
+        AppendUtf8(Text, text::FromWindows1252(static_cast<unsigned char>(c)));
     }
 }
 
@@ -146,7 +147,7 @@ bool DfmLexer::ReadCharCode(std::string& Text, DfmError& Error)
     if (!IsDigit(Peek()) && Peek() != '$') return Fail(Error, "character code expected after '#'");
     if (!ReadInteger(code, Error)) return false;
     if (code.integer > 255) return Fail(Error, "character code above 255");
-    AppendUtf8(Text, Cp1252ToUnicode(static_cast<unsigned char>(code.integer)));
+    AppendUtf8(Text, text::FromWindows1252(static_cast<unsigned char>(code.integer)));
     return true;
 }
 

@@ -2,43 +2,17 @@
 
 #include <cstddef>
 
+#include "text_primitives.h"
+
 namespace vcl {
-
-namespace {
-
-// Bytes 0x80 to 0x9F; the rest of the code page equals Latin-1.
-constexpr char32_t kHighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-}  // namespace
 
 char32_t DecodeUtf8(std::string_view Text, std::size_t At, std::size_t& Size)
 {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(Text[i]); };
-    const unsigned char lead = byte(At);
+    char32_t character = 0;
+    Size = text::DecodeUtf8(Text, At, &character);
+    if (Size != 0) return character;
     Size = 1;
-    std::size_t length = 0;
-    char32_t min = 0;
-    char32_t value = 0;
-    if (lead < 0x80) return lead;
-    if (lead >= 0xC2 && lead <= 0xDF) { length = 2; min = 0x80; value = lead & 0x1Fu; }
-    else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; min = 0x800; value = lead & 0x0Fu; }
-    else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; min = 0x10000; value = lead & 0x07u; }
-    else return Cp1252ToUnicode(lead);
-    if (At + length > Text.size()) return Cp1252ToUnicode(lead);
-    for (std::size_t i = 1; i < length; ++i) {
-        const unsigned char next = byte(At + i);
-        if ((next & 0xC0u) != 0x80u) return Cp1252ToUnicode(lead);
-        value = (value << 6) | (next & 0x3Fu);
-    }
-    const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
-    if (value < min || value > 0x10FFFF || surrogate) return Cp1252ToUnicode(lead);
-    Size = length;
-    return value;
+    return text::FromWindows1252(static_cast<unsigned char>(Text[At]));
 }
 
 bool IsCombiningMark(char32_t Character)
@@ -56,12 +30,6 @@ bool IsCombiningMark(char32_t Character)
         if (Character >= range.first && Character <= range.last) return true;
     }
     return false;
-}
-
-char32_t Cp1252ToUnicode(unsigned char Byte)
-{
-    if (Byte >= 0x80 && Byte <= 0x9F) return kHighControls[Byte - 0x80];
-    return Byte;
 }
 
 void AppendUtf8(std::string& Text, char32_t Character)

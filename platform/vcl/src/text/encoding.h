@@ -8,11 +8,6 @@
 
 namespace vcl {
 
-// The Unicode character of a Windows-1252 byte. The five bytes that the
-// code page leaves undefined map to the control characters of the same
-// number, as the platform's own conversion does.
-char32_t Cp1252ToUnicode(unsigned char Byte);
-
 void AppendUtf8(std::string& Text, char32_t Character);
 
 // The character at Text[At] and its size in bytes. A byte that starts no

@@ -4,10 +4,11 @@
 
 #include <string>
 
+#include "text_primitives.h"
+
 namespace vcl {
 
-// Equal but for the case of ASCII letters.
-bool SameText(const std::string& A, const std::string& B);
+inline bool SameText(const std::string& A, const std::string& B) { return text::EqualsIgnoringAsciiCase(A, B); }
 
 }  // namespace vcl
 

@@ -9,13 +9,15 @@
 
 namespace vcl::fltk {
 
+const char* const kSampleLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
 const char* const kBitmapFamily = "MS Sans Serif";
-const char* const kStandInFamily = "Tahoma";
-const double kStandInSampleWidth = 66224.0 / 2048;
 
-const char* SampleLine()
+const FaceMetrics& StandInFace()
 {
-    return "Bitte beenden Sie alle Programme und starten Sie den Rechner (PC) neu.";
+    // Units per em, usWinAscent, usWinDescent and xAvgCharWidth of its OS/2
+    // table; its advances of kSampleLetters added up.
+    static const FaceMetrics kTahoma{"Tahoma", 2048, 2049, 423, 1226, 58397.0 / 2048};
+    return kTahoma;
 }
 
 namespace {
@@ -72,7 +74,7 @@ FaceChoice ChooseFace(const HostFaces& Host, const TFont& Font, const String& Te
             return choice;
         }
     }
-    if (bitmap_family) family = kStandInFamily;
+    if (bitmap_family) family = StandInFace().family;
     const bool face_bold = bold && !bitmap_family;
     const FaceMetrics& metrics = Host.Metrics(family, face_bold, italic);
 
@@ -83,8 +85,9 @@ FaceChoice ChooseFace(const HostFaces& Host, const TFont& Font, const String& Te
     double em = static_cast<double>(pixels);
     if (height > 0) em = em * metrics.units_per_em / (metrics.win_ascent + metrics.win_descent);
     // Another face than the stand-in is made as narrow as the stand-in.
-    if (bitmap_family && !SameText(metrics.family, kStandInFamily) && metrics.sample_width > kStandInSampleWidth) {
-        em *= kStandInSampleWidth / metrics.sample_width;
+    const double narrowest = StandInFace().sample_width;
+    if (bitmap_family && !SameText(metrics.family, StandInFace().family) && metrics.sample_width > narrowest) {
+        em *= narrowest / metrics.sample_width;
     }
     const int size = std::max(1, static_cast<int>(em + 0.5));
     const double scale = static_cast<double>(size) / metrics.units_per_em;

@@ -10,16 +10,9 @@
 
 namespace vcl::fltk {
 
-// The family the forms name, and the face of fonts-wine that stands in for
-// it at the heights its bitmaps lack: free, with nearly the same metrics.
-extern const char* const kBitmapFamily;
-extern const char* const kStandInFamily;
-// The stand-in's width of SampleLine(), per em: the advances of tahoma.ttf
-// of Debian's fonts-wine 8.0 (units per em 2048) added up. Without the
-// stand-in a face that is wider is made as narrow, so that the texts keep
-// their widths.
-extern const double kStandInSampleWidth;
-const char* SampleLine();
+// The letters whose average width the platform takes as a font's (for
+// dialog units); faces are compared by their width.
+extern const char* const kSampleLetters;
 
 // One size of the bitmap face, with the metrics the platform reports for
 // it: drawn by asking fontconfig for the family at pixel size cell.
@@ -33,7 +26,7 @@ struct Strike {
 
 // In a face's units: the cell above and below the base line, from the
 // face's Windows metrics, its average character width and its width of
-// SampleLine() per em; and the family fontconfig found.
+// kSampleLetters per em; and the family fontconfig found.
 struct FaceMetrics {
     std::string family;
     double units_per_em = 0;
@@ -42,6 +35,14 @@ struct FaceMetrics {
     double average_width = 0;
     double sample_width = 0;
 };
+
+// The family the forms name, and the face of fonts-wine that stands in for
+// it at the heights its bitmaps lack: free, with nearly the same metrics.
+extern const char* const kBitmapFamily;
+// The stand-in's figures: tahoma.ttf of Debian's fonts-wine 8.0. Without
+// the stand-in a face that is wider is made as narrow, so that the texts
+// keep their widths.
+const FaceMetrics& StandInFace();
 
 // What the host offers for drawing text.
 class HostFaces {

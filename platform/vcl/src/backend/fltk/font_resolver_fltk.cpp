@@ -170,26 +170,11 @@ std::vector<Strike> ReadStrikes(FT_Library Library, CharSetHolder& Characters)
 double SampleWidthOf(FT_Face Face)
 {
     double width = 0;
-    for (const char* c = SampleLine(); *c != '\0'; ++c) {
+    for (const char* c = kSampleLetters; *c != '\0'; ++c) {
         FT_UInt glyph = FT_Get_Char_Index(Face, static_cast<unsigned char>(*c));
         if (FT_Load_Glyph(Face, glyph, FT_LOAD_NO_SCALE) == 0) width += static_cast<double>(Face->glyph->advance.x);
     }
     return width / Face->units_per_EM;
-}
-
-// Where the face cannot be read: tahoma.ttf's Windows metrics (units per
-// em 2048, usWinAscent 2049, usWinDescent 423), half an em as the average
-// width.
-FaceMetrics StandInMetrics()
-{
-    FaceMetrics metrics;
-    metrics.family = kStandInFamily;
-    metrics.units_per_em = 2048;
-    metrics.win_ascent = 2049;
-    metrics.win_descent = 423;
-    metrics.average_width = 1024;
-    metrics.sample_width = kStandInSampleWidth;
-    return metrics;
 }
 
 FaceMetrics ReadMetrics(FT_Face Face)
@@ -245,7 +230,8 @@ const FaceMetrics& FontResolver::Metrics(const std::string& Family, bool Bold, b
     auto found = metrics_.find(key);
     if (found != metrics_.end()) return found->second;
 
-    FaceMetrics metrics = StandInMetrics();
+    // Where no face can be read, the stand-in's figures.
+    FaceMetrics metrics = StandInFace();
     PatternHolder match = Match(Family, Bold, Italic);
     FcChar8* file = nullptr;
     FcChar8* family = nullptr;
