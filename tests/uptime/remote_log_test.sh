@@ -45,8 +45,9 @@ FAKETIME_LIBRARY=$(find /usr/lib -name libfaketime.so.1 -path '*faketime*' | hea
 
 # run [NAME=VALUE | NAME...] -- ARGS...: one run of uptime at the fixed
 # time, as root with the right password in English unless the settings say
-# otherwise (a NAME alone drops that setting); its output in $work/out and
-# $work/err, and sets code and took (seconds).
+# otherwise (a NAME alone drops that setting), standard input from $input
+# or /dev/null; its output in $work/out and $work/err, and sets code and
+# took (seconds).
 run() {
   local defaults=(LANG=en_US.UTF-8 TZ=UTC USER=root PASSWD=right-password) settings=() setting
   while [ "$1" != -- ]; do
@@ -66,7 +67,7 @@ run() {
   code=0
   env -i PATH="$PATH" "${defaults[@]}" \
     LD_PRELOAD="$FAKETIME_LIBRARY" FAKETIME="$fixed" FAKETIME_DONT_FAKE_MONOTONIC=1 "${settings[@]}" \
-    "$bin/uptime" "$@" </dev/null >"$work/out" 2>"$work/err" || code=$?
+    "$bin/uptime" "$@" <"${input:-/dev/null}" >"$work/out" 2>"$work/err" || code=$?
   took=$((SECONDS - started))
 }
 # check STATUS WANT [NAME=VALUE...] -- ARGS...: the status and the bytes of
@@ -156,6 +157,7 @@ mkfifo "$work/silent"
 exec 3<"$work/password"
 check 0 "$up" PASSWD PASSWD_FILE="$work/password" -- /s 127.0.0.2
 check 0 "$up" PASSWD PASSWD_FD=3 -- /s 127.0.0.2
+input="$work/password" check 0 "$up" PASSWD PASSWD_FD=0 -- /s 127.0.0.2
 exec 3<&-
 exec 3<>"$work/silent"  # open, never written: a source that blocks
 not_found="OpenEventLog error: The system cannot find the file specified.\n"
@@ -171,6 +173,8 @@ $timed_out|PASSWD_FILE=$work/silent
 $bad_handle|PASSWD_FD=9
 $bad_handle|PASSWD_FD=-1
 $bad_handle|PASSWD_FD=7x
+OpenEventLog error: Reached the end of the file.\n|PASSWD_FD=0
+OpenEventLog error: Reached the end of the file.\n|PASSWD_FILE=/dev/null
 $timed_out|PASSWD_FD=3
 CASES
 exec 3<&-

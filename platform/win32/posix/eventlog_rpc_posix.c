@@ -56,6 +56,7 @@ enum {
   kErrorFileNotFound = 2,
   kErrorAccessDenied = 5,
   kErrorInvalidHandle = 6,
+  kErrorEndOfFile = 38,
   kErrorTimeout = 1460,
 };
 static const uint32_t kNoCredentials = 0x8009030Eu; /* SEC_E_NO_CREDENTIALS */
@@ -215,10 +216,12 @@ static uint32_t ErrorOfErrno(int error) {
 }
 
 /* Reads the first line of fd (without its line end) into password, each
- * wait bounded by the deadline. Returns 0 or the system error. Byte by
- * byte, so that nothing after the line is taken from a shared pipe. */
+ * wait bounded by the deadline. Returns 0 or the system error; a source
+ * that ends before giving a byte gave no password, not an empty one. Byte
+ * by byte, so that nothing after the line is taken from a shared pipe. */
 static uint32_t ReadPasswordLine(int fd, char* password, size_t size, int64_t deadline) {
   size_t length = 0;
+  bool any = false;
   for (;;) {
     const int64_t left = deadline - NowMs();
     if (left <= 0) return kErrorTimeout;
@@ -232,6 +235,8 @@ static uint32_t ReadPasswordLine(int fd, char* password, size_t size, int64_t de
     const ssize_t got = read(fd, &c, 1);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got < 0) return ErrorOfErrno(errno);
+    if (got == 0 && !any) return kErrorEndOfFile;
+    any = true;
     if (got == 0 || c == '\n') break;
     if (length + 1 >= size) return kErrorAccessDenied;
     password[length++] = c;
@@ -304,6 +309,7 @@ static uint32_t TakePassword(char* password, size_t size, bool* given) {
   } else if (error != 0) {
     const char* why = error == kErrorFileNotFound    ? "names no file"
                       : error == kErrorInvalidHandle ? "names no open file descriptor"
+                      : error == kErrorEndOfFile     ? "gave no line"
                                                      : "cannot be read";
     fprintf(stderr, "eventlog-rpc: the password source %s %s; no logon was tried\n", source, why);
   }
