@@ -186,6 +186,33 @@ check 255 "$no_credentials" PASSWD KRB5CCNAME="FILE:$work/no-cache" -- /s 127.0.
 check 255 "OpenEventLog-Fehler: Das System kann die angegebene Datei nicht finden.\n" \
   PASSWD_FILE="$work/none" LANG=de_DE.UTF-8 -- /s 127.0.0.2
 
+# user@REALM with a password and the server by its DNS name: a ticket is
+# asked for with the password first. With no KDC there the logon goes on
+# by NTLM (and this server knows no such domain); a KDC that never answers
+# costs the connection's limit and no more.
+printf '127.0.0.1 localhost\n127.0.0.2 loghost.realm.test\n' >"$work/hosts"
+mount --bind "$work/hosts" /etc/hosts
+printf '[libdefaults]\n default_realm = REALM.TEST\n dns_lookup_kdc = false\n[realms]\n REALM.TEST = {\n  kdc = 127.0.0.6\n }\n[domain_realm]\n .realm.test = REALM.TEST\n' \
+  >"$work/krb5.conf"
+kerberos=(KRB5_CONFIG="$work/krb5.conf" USER=root@REALM.TEST)
+check 0 "$up" KRB5_CONFIG="$work/krb5.conf" -- /s loghost.realm.test
+check 255 "OpenEventLog error: Logon failure: unknown user name or bad password.\n" "${kerberos[@]}" -- /s loghost.realm.test
+ip addr add 127.0.0.6/8 dev lo
+python3 -c '
+import socket, time
+udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+udp.bind(("127.0.0.6", 88))
+tcp = socket.socket()
+tcp.bind(("127.0.0.6", 88))
+tcp.listen(8)
+time.sleep(120)
+' &
+fake_server=$!
+until python3 -c 'import socket; socket.create_connection(("127.0.0.6", 88), 1).close()' 2>/dev/null; do sleep 0.1; done
+check 255 "OpenEventLog error: The RPC server is unavailable.\n" "${kerberos[@]}" -- /s loghost.realm.test
+stop_fake_server
+umount /etc/hosts
+
 unavailable="OpenEventLog error: The RPC server is unavailable.\n"
 # A name that does not resolve, an address where nothing listens.
 check 255 "$unavailable" -- /s no-such-computer.invalid

@@ -68,6 +68,7 @@ struct Samba {
   __typeof__(talloc_named_const)* talloc_named_const;
   __typeof__(_talloc_free)* free_memory;
   __typeof__(tevent_context_init)* tevent_context_init;
+  void (*tevent_loop_allow_nesting)(struct tevent_context* events);  /* declared only for old callers */
   __typeof__(loadparm_init_global)* loadparm_init_global;
   __typeof__(cli_credentials_init)* cli_credentials_init;
   __typeof__(cli_credentials_guess)* cli_credentials_guess;
@@ -99,6 +100,7 @@ static const struct Symbol kSymbols[] = {
     SYMBOL(0, "talloc_named_const", talloc_named_const),
     SYMBOL(0, "_talloc_free", free_memory),
     SYMBOL(1, "tevent_context_init", tevent_context_init),
+    SYMBOL(1, "tevent_loop_allow_nesting", tevent_loop_allow_nesting),
     SYMBOL(2, "loadparm_init_global", loadparm_init_global),
     SYMBOL(3, "cli_credentials_init", cli_credentials_init),
     SYMBOL(3, "cli_credentials_guess", cli_credentials_guess),
@@ -373,6 +375,9 @@ int main(int argc, char** argv) {
       !NT_STATUS_IS_OK(samba.dcerpc_init())) {
     return Answer(kRpcChannelNoMemory, 0, NULL, 0) ? 0 : 1;
   }
+  /* Getting a ticket with the password asks the KDC from inside the
+   * connection's event loop; without this, tevent aborts the program. */
+  samba.tevent_loop_allow_nesting(events);
   if (password_given) {
     /* Specified, so that no ticket of another user in the cache wins over
      * them; Samba gets a ticket with the password where Kerberos serves. */
