@@ -45,8 +45,9 @@ FAKETIME_LIBRARY=$(find /usr/lib -name libfaketime.so.1 -path '*faketime*' | hea
 
 # run [NAME=VALUE | NAME...] -- ARGS...: one run of uptime at the fixed
 # time, as root with the right password in English unless the settings say
-# otherwise (a NAME alone drops that setting); its output in $work/out and
-# $work/err, and sets code and took (seconds).
+# otherwise (a NAME alone drops that setting), standard input from $input
+# or /dev/null; its output in $work/out and $work/err, and sets code and
+# took (seconds).
 run() {
   local defaults=(LANG=en_US.UTF-8 TZ=UTC USER=root PASSWD=right-password) settings=() setting
   while [ "$1" != -- ]; do
@@ -66,7 +67,7 @@ run() {
   code=0
   env -i PATH="$PATH" "${defaults[@]}" \
     LD_PRELOAD="$FAKETIME_LIBRARY" FAKETIME="$fixed" FAKETIME_DONT_FAKE_MONOTONIC=1 "${settings[@]}" \
-    "$bin/uptime" "$@" </dev/null >"$work/out" 2>"$work/err" || code=$?
+    "$bin/uptime" "$@" <"${input:-/dev/null}" >"$work/out" 2>"$work/err" || code=$?
   took=$((SECONDS - started))
 }
 # check STATUS WANT [NAME=VALUE...] -- ARGS...: the status and the bytes of
@@ -156,6 +157,7 @@ mkfifo "$work/silent"
 exec 3<"$work/password"
 check 0 "$up" PASSWD PASSWD_FILE="$work/password" -- /s 127.0.0.2
 check 0 "$up" PASSWD PASSWD_FD=3 -- /s 127.0.0.2
+input="$work/password" check 0 "$up" PASSWD PASSWD_FD=0 -- /s 127.0.0.2
 exec 3<&-
 exec 3<>"$work/silent"  # open, never written: a source that blocks
 not_found="OpenEventLog error: The system cannot find the file specified.\n"
@@ -171,6 +173,8 @@ $timed_out|PASSWD_FILE=$work/silent
 $bad_handle|PASSWD_FD=9
 $bad_handle|PASSWD_FD=-1
 $bad_handle|PASSWD_FD=7x
+OpenEventLog error: Reached the end of the file.\n|PASSWD_FD=0
+OpenEventLog error: Reached the end of the file.\n|PASSWD_FILE=/dev/null
 $timed_out|PASSWD_FD=3
 CASES
 exec 3<&-
@@ -181,6 +185,33 @@ check 255 "$no_credentials" PASSWD -- /s 127.0.0.2
 check 255 "$no_credentials" PASSWD KRB5CCNAME="FILE:$work/no-cache" -- /s 127.0.0.2
 check 255 "OpenEventLog-Fehler: Das System kann die angegebene Datei nicht finden.\n" \
   PASSWD_FILE="$work/none" LANG=de_DE.UTF-8 -- /s 127.0.0.2
+
+# user@REALM with a password and the server by its DNS name: a ticket is
+# asked for with the password first. With no KDC there the logon goes on
+# by NTLM (and this server knows no such domain); a KDC that never answers
+# costs the connection's limit and no more.
+printf '127.0.0.1 localhost\n127.0.0.2 loghost.realm.test\n' >"$work/hosts"
+mount --bind "$work/hosts" /etc/hosts
+printf '[libdefaults]\n default_realm = REALM.TEST\n dns_lookup_kdc = false\n[realms]\n REALM.TEST = {\n  kdc = 127.0.0.6\n }\n[domain_realm]\n .realm.test = REALM.TEST\n' \
+  >"$work/krb5.conf"
+kerberos=(KRB5_CONFIG="$work/krb5.conf" USER=root@REALM.TEST)
+check 0 "$up" KRB5_CONFIG="$work/krb5.conf" -- /s loghost.realm.test
+check 255 "OpenEventLog error: Logon failure: unknown user name or bad password.\n" "${kerberos[@]}" -- /s loghost.realm.test
+ip addr add 127.0.0.6/8 dev lo
+python3 -c '
+import socket, time
+udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+udp.bind(("127.0.0.6", 88))
+tcp = socket.socket()
+tcp.bind(("127.0.0.6", 88))
+tcp.listen(8)
+time.sleep(120)
+' &
+fake_server=$!
+until python3 -c 'import socket; socket.create_connection(("127.0.0.6", 88), 1).close()' 2>/dev/null; do sleep 0.1; done
+check 255 "OpenEventLog error: The RPC server is unavailable.\n" "${kerberos[@]}" -- /s loghost.realm.test
+stop_fake_server
+umount /etc/hosts
 
 unavailable="OpenEventLog error: The RPC server is unavailable.\n"
 # A name that does not resolve, an address where nothing listens.

@@ -56,6 +56,7 @@ enum {
   kErrorFileNotFound = 2,
   kErrorAccessDenied = 5,
   kErrorInvalidHandle = 6,
+  kErrorEndOfFile = 38,
   kErrorTimeout = 1460,
 };
 static const uint32_t kNoCredentials = 0x8009030Eu; /* SEC_E_NO_CREDENTIALS */
@@ -67,6 +68,7 @@ struct Samba {
   __typeof__(talloc_named_const)* talloc_named_const;
   __typeof__(_talloc_free)* free_memory;
   __typeof__(tevent_context_init)* tevent_context_init;
+  void (*tevent_loop_allow_nesting)(struct tevent_context* events);  /* declared only for old callers */
   __typeof__(loadparm_init_global)* loadparm_init_global;
   __typeof__(cli_credentials_init)* cli_credentials_init;
   __typeof__(cli_credentials_guess)* cli_credentials_guess;
@@ -98,6 +100,7 @@ static const struct Symbol kSymbols[] = {
     SYMBOL(0, "talloc_named_const", talloc_named_const),
     SYMBOL(0, "_talloc_free", free_memory),
     SYMBOL(1, "tevent_context_init", tevent_context_init),
+    SYMBOL(1, "tevent_loop_allow_nesting", tevent_loop_allow_nesting),
     SYMBOL(2, "loadparm_init_global", loadparm_init_global),
     SYMBOL(3, "cli_credentials_init", cli_credentials_init),
     SYMBOL(3, "cli_credentials_guess", cli_credentials_guess),
@@ -215,10 +218,12 @@ static uint32_t ErrorOfErrno(int error) {
 }
 
 /* Reads the first line of fd (without its line end) into password, each
- * wait bounded by the deadline. Returns 0 or the system error. Byte by
- * byte, so that nothing after the line is taken from a shared pipe. */
+ * wait bounded by the deadline. Returns 0 or the system error; a source
+ * that ends before giving a byte gave no password, not an empty one. Byte
+ * by byte, so that nothing after the line is taken from a shared pipe. */
 static uint32_t ReadPasswordLine(int fd, char* password, size_t size, int64_t deadline) {
   size_t length = 0;
+  bool any = false;
   for (;;) {
     const int64_t left = deadline - NowMs();
     if (left <= 0) return kErrorTimeout;
@@ -232,6 +237,8 @@ static uint32_t ReadPasswordLine(int fd, char* password, size_t size, int64_t de
     const ssize_t got = read(fd, &c, 1);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got < 0) return ErrorOfErrno(errno);
+    if (got == 0 && !any) return kErrorEndOfFile;
+    any = true;
     if (got == 0 || c == '\n') break;
     if (length + 1 >= size) return kErrorAccessDenied;
     password[length++] = c;
@@ -304,6 +311,7 @@ static uint32_t TakePassword(char* password, size_t size, bool* given) {
   } else if (error != 0) {
     const char* why = error == kErrorFileNotFound    ? "names no file"
                       : error == kErrorInvalidHandle ? "names no open file descriptor"
+                      : error == kErrorEndOfFile     ? "gave no line"
                                                      : "cannot be read";
     fprintf(stderr, "eventlog-rpc: the password source %s %s; no logon was tried\n", source, why);
   }
@@ -367,6 +375,9 @@ int main(int argc, char** argv) {
       !NT_STATUS_IS_OK(samba.dcerpc_init())) {
     return Answer(kRpcChannelNoMemory, 0, NULL, 0) ? 0 : 1;
   }
+  /* Getting a ticket with the password asks the KDC from inside the
+   * connection's event loop; without this, tevent aborts the program. */
+  samba.tevent_loop_allow_nesting(events);
   if (password_given) {
     /* Specified, so that no ticket of another user in the cache wins over
      * them; Samba gets a ticket with the password where Kerberos serves. */

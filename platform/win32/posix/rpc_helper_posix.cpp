@@ -8,8 +8,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "eventlog_calls.h"
@@ -51,6 +54,36 @@ std::string ProgramPath() {
   return access(installed.c_str(), X_OK) == 0 ? installed : folder + RPC_CHANNEL_PROGRAM;
 }
 
+// True for PASSWD_FD naming standard input ("0", "00", ...).
+bool NamesStandardInput(const char* descriptor) {
+  if (descriptor == nullptr || *descriptor == '\0') return false;
+  for (const char* at = descriptor; *at != '\0'; ++at) {
+    if (*at != '0') return false;
+  }
+  return true;
+}
+
+// The environment for eventlog-rpc. Its standard input is the channel, so
+// a password on this program's standard input (PASSWD_FD=0) goes to it as
+// a copy under another number, which PASSWD_FD then names; a closed one
+// stays a descriptor that is not open. Sets *copy to the copy to close
+// after the start, or -1.
+std::vector<char*> ProgramEnvironment(std::string* setting, int* copy) {
+  *copy = -1;
+  std::vector<char*> variables;
+  const bool moved = NamesStandardInput(std::getenv("PASSWD_FD"));
+  if (moved) {
+    *copy = fcntl(STDIN_FILENO, F_DUPFD, 3);
+    *setting = "PASSWD_FD=" + std::to_string(*copy);
+    variables.push_back(setting->data());
+  }
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (!moved || std::strncmp(*variable, "PASSWD_FD=", 10) != 0) variables.push_back(*variable);
+  }
+  variables.push_back(nullptr);
+  return variables;
+}
+
 }  // namespace
 
 RpcHelper::~RpcHelper() { Stop(); }
@@ -82,9 +115,13 @@ DWORD RpcHelper::Connect(const std::string& computer) {
   posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
   char* const arguments[] = {const_cast<char*>(RPC_CHANNEL_PROGRAM), const_cast<char*>(computer.c_str()), nullptr};
+  std::string setting;
+  int input_copy = -1;
+  std::vector<char*> variables = ProgramEnvironment(&setting, &input_copy);
   pid_t started = -1;
-  const int spawned = posix_spawn(&started, program.c_str(), &actions, nullptr, arguments, environ);
+  const int spawned = posix_spawn(&started, program.c_str(), &actions, nullptr, arguments, variables.data());
   posix_spawn_file_actions_destroy(&actions);
+  if (input_copy >= 0) close(input_copy);
   close(ends[1]);
   channel_ = ends[0];
   if (spawned != 0) {

@@ -26,7 +26,9 @@ class RpcHelper {
   // waits for its connection. Returns ERROR_SUCCESS; RPC_S_SERVER_UNAVAILABLE
   // when the name has no address or the server does not answer in time;
   // ERROR_MOD_NOT_FOUND when the program or Samba's libraries are missing;
-  // or the error the server refused the connection with.
+  // the error of a named password source that gave no password, before any
+  // connection; SEC_E_NO_CREDENTIALS without a password and a usable
+  // ticket; or the error the server refused the connection with.
   DWORD Connect(const std::string& computer);
 
   // Makes call `number` with the request's bytes and waits for the reply.
