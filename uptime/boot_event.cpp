@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console.h"
 #include "messages.h"
 #include "system_error_text.h"
 #include "text_primitives.h"
@@ -18,7 +19,7 @@ static_assert(sizeof(EVENTLOGRECORD) == 56, "the record header is 56 bytes on ev
 void ReportSearchFailure(BootSearch* search, DWORD read_error, DWORD bytes_needed) {
   search->record_buffer.Release();
   const SystemText text = SystemErrorText(read_error);
-  if (text) std::printf(Message(MsgEventNotFound), text.get(), static_cast<int>(bytes_needed));
+  if (text) ConsolePrintf(Message(MsgEventNotFound), text.get(), static_cast<int>(bytes_needed));
 }
 
 // True when the first record of the bytes that a read delivered is a boot

@@ -1,26 +1,33 @@
-// Standard output as the platform's console takes the tool's bytes, for
-// as long as the holder lives: the entry makes it first and flushes
-// standard output before it ends. On Windows the runtime library has set
-// the console up before the entry, and the holder does nothing
-// (console_win32.cpp); elsewhere (console_posix.cpp) it puts a stream in
-// place of standard output that writes every byte or reports an error, and
-// shows code page 850 on a UTF-8 terminal as its characters.
+// Standard output as the platform's console takes the tool's bytes. The
+// tool writes through these functions only; the entry makes the holder
+// first and asks it at the end whether every byte arrived. On Windows they
+// are the runtime library's standard output, which it set up before the
+// entry (console_win32.cpp); elsewhere (console_posix.cpp) they write to
+// file descriptor 1 themselves, so that they depend on no C library's
+// stream internals: every byte is written or the run fails, and code page
+// 850 is shown as its characters on a UTF-8 terminal.
 #ifndef UPTIME_CONSOLE_H
 #define UPTIME_CONSOLE_H
 
-#include <cstdio>
+#include <cstddef>
+
+void ConsoleWrite(const char* text);
+void ConsoleWriteBytes(const char* bytes, std::size_t size);
+#if defined(__GNUC__)
+__attribute__((format(printf, 1, 2)))
+#endif
+void ConsolePrintf(const char* format, ...);
 
 class ConsoleOutput {
  public:
   ConsoleOutput();
-  // Gives the runtime's standard output back, closing the stream that
-  // stood in for it.
   ~ConsoleOutput();
   ConsoleOutput(const ConsoleOutput&) = delete;
   ConsoleOutput& operator=(const ConsoleOutput&) = delete;
 
- private:
-  std::FILE* system_stdout_ = nullptr;  // the runtime's own, while another stands in
+  // Sends what is held; false when a byte written so far did not reach
+  // standard output (a full disk, a closed output).
+  bool Flush();
 };
 
 #endif

@@ -1,12 +1,11 @@
 #include "console.h"
 
-// Standard output as the platform's console and files give it: every byte
-// written reaches it, or the stream reports an error. Output that would
-// block waits until it is taken (standard output may have been left
+// Every byte written reaches standard output, or the run fails. Output that
+// would block waits until it is taken (standard output may have been left
 // non-blocking by whoever shares it), and a partial write goes on with the
 // rest.
 //
-// The console also shows the programs' bytes in its OEM code page (850). A
+// The console shows the programs' bytes in its OEM code page (850). A
 // terminal here expects UTF-8, so when standard output is such a terminal
 // each byte is translated on its way out; files and pipes keep the bytes
 // exactly as written.
@@ -15,10 +14,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "locale_name.h"
+#include <windows.h>
 
 namespace {
 
@@ -27,9 +28,19 @@ struct Utf8Sequence {
   unsigned char length;
 };
 
-Utf8Sequence g_high_bytes[128];
+// Standard output's state, as the C library keeps its stream's.
+struct Console {
+  bool translate = false;  // code page 850 shown as UTF-8
+  bool by_line = false;  // a terminal: each line sent as it ends
+  bool failed = false;
+  std::size_t used = 0;
+  char held[4096];
+  Utf8Sequence high_bytes[128];  // bytes 0x80..0xFF in UTF-8
+};
 
-bool BuildCp850Table() {
+Console g_console;
+
+bool BuildCp850Table(Utf8Sequence* table) {
   iconv_t converter = iconv_open("UTF-8", "CP850");
   if (converter == reinterpret_cast<iconv_t>(-1)) return false;
   bool complete = true;
@@ -37,13 +48,13 @@ bool BuildCp850Table() {
     char in = static_cast<char>(0x80 + i);
     char* in_ptr = &in;
     std::size_t in_left = 1;
-    char* out_ptr = g_high_bytes[i].bytes;
-    std::size_t out_left = sizeof g_high_bytes[i].bytes;
+    char* out_ptr = table[i].bytes;
+    std::size_t out_left = sizeof table[i].bytes;
     if (iconv(converter, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1)) {
       complete = false;
       break;
     }
-    g_high_bytes[i].length = static_cast<unsigned char>(sizeof g_high_bytes[i].bytes - out_left);
+    table[i].length = static_cast<unsigned char>(sizeof table[i].bytes - out_left);
   }
   iconv_close(converter);
   return complete;
@@ -67,48 +78,67 @@ bool WriteAll(const char* data, std::size_t size) {
   return true;
 }
 
-ssize_t WritePlain(void* /*cookie*/, const char* data, std::size_t size) {
-  return WriteAll(data, size) ? static_cast<ssize_t>(size) : -1;
+void Send() {
+  if (g_console.used > 0 && !WriteAll(g_console.held, g_console.used)) g_console.failed = true;
+  g_console.used = 0;
 }
 
-ssize_t WriteTranslated(void* /*cookie*/, const char* data, std::size_t size) {
-  char out[4096];
-  std::size_t used = 0;
+void Put(const char* bytes, std::size_t size) {
+  bool line_ended = false;
   for (std::size_t i = 0; i < size; ++i) {
-    if (used + 4 > sizeof out) {
-      if (!WriteAll(out, used)) return -1;
-      used = 0;
-    }
-    const auto byte = static_cast<unsigned char>(data[i]);
-    if (byte < 0x80) {
-      out[used++] = static_cast<char>(byte);
+    if (g_console.used + 4 > sizeof g_console.held) Send();
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte >= 0x80 && g_console.translate) {
+      const Utf8Sequence& sequence = g_console.high_bytes[byte - 0x80];
+      std::memcpy(g_console.held + g_console.used, sequence.bytes, sequence.length);
+      g_console.used += sequence.length;
     } else {
-      const Utf8Sequence& sequence = g_high_bytes[byte - 0x80];
-      std::memcpy(out + used, sequence.bytes, sequence.length);
-      used += sequence.length;
+      g_console.held[g_console.used++] = bytes[i];
     }
+    line_ended = line_ended || byte == '\n';
   }
-  if (!WriteAll(out, used)) return -1;
-  return static_cast<ssize_t>(size);
+  if (line_ended && g_console.by_line) Send();
 }
 
 }  // namespace
 
 ConsoleOutput::ConsoleOutput() {
-  const bool terminal = isatty(STDOUT_FILENO) == 1;
-  const bool translate = terminal && LocaleNameIsUtf8(UserLocaleName("LC_CTYPE")) && BuildCp850Table();
-  cookie_io_functions_t functions{};
-  functions.write = translate ? WriteTranslated : WritePlain;
-  FILE* stream = fopencookie(nullptr, "w", functions);
-  if (stream == nullptr) return;
-  setvbuf(stream, nullptr, terminal ? _IOLBF : _IOFBF, BUFSIZ);
-  system_stdout_ = stdout;
-  stdout = stream;
+  g_console.by_line = isatty(STDOUT_FILENO) == 1;
+  g_console.translate =
+      g_console.by_line && GetConsoleOutputCP() == CP_UTF8 && BuildCp850Table(g_console.high_bytes);
 }
 
-ConsoleOutput::~ConsoleOutput() {
-  if (system_stdout_ == nullptr) return;
-  FILE* stream = stdout;
-  stdout = system_stdout_;
-  std::fclose(stream);
+ConsoleOutput::~ConsoleOutput() { Send(); }
+
+bool ConsoleOutput::Flush() {
+  Send();
+  return !g_console.failed;
+}
+
+void ConsoleWrite(const char* text) { Put(text, std::strlen(text)); }
+
+void ConsoleWriteBytes(const char* bytes, std::size_t size) { Put(bytes, size); }
+
+// A text longer than the stack's room is formatted once more into the heap;
+// without that room the run fails as a lost write does.
+void ConsolePrintf(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  va_list again;
+  va_copy(again, arguments);
+  char text[1024];
+  const int length = std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  if (length >= 0 && static_cast<std::size_t>(length) < sizeof text) {
+    Put(text, static_cast<std::size_t>(length));
+  } else if (length < 0) {
+    g_console.failed = true;
+  } else if (char* whole = static_cast<char*>(std::malloc(static_cast<std::size_t>(length) + 1))) {
+    std::vsnprintf(whole, static_cast<std::size_t>(length) + 1, format, again);
+    Put(whole, static_cast<std::size_t>(length));
+    std::free(whole);
+  } else {
+    g_console.failed = true;
+  }
+  va_end(again);
 }

@@ -1,7 +1,5 @@
 // uptime: how long a computer has been running since its last start, from
 // the newest boot record in its "System" event log.
-#include <cstdio>
-
 #include <windows.h>
 
 #include "boot_event.h"
@@ -24,7 +22,7 @@ bool CheckPlatform() {
     return false;
   }
   if (version.dwPlatformId != VER_PLATFORM_WIN32_NT) {
-    std::fputs(Message(MsgNotNt), stdout);
+    ConsoleWrite(Message(MsgNotNt));
     return false;
   }
   return true;
@@ -47,10 +45,10 @@ int Run(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const ConsoleOutput console;  // standard output as the console takes it, until main returns
+  ConsoleOutput console;  // standard output as the console takes it, until main returns
   const int status = Run(argc, argv);
-  // What was printed must have reached standard output whole (not a full
-  // disk, not a closed output), or the run failed whatever it printed.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return kFailure;
+  // What was printed must have reached standard output whole, or the run
+  // failed whatever it printed.
+  if (!console.Flush()) return kFailure;
   return status;
 }

@@ -1,7 +1,6 @@
 #include "options.h"
 
-#include <cstdio>
-
+#include "console.h"
 #include "messages.h"
 #include "user_text.h"
 
@@ -39,19 +38,19 @@ int ReportScanOutcome(const ScanResult& result) {
     case ScanOutcome::kRun:
       return 0;
     case ScanOutcome::kHelp:
-      std::fputs(Message(MsgHelp), stdout);
+      ConsoleWrite(Message(MsgHelp));
       return 0;
     case ScanOutcome::kUnknownArgument:
-      std::printf(Message(MsgUnknownArgument), UserTextToOem850(result.argument));
+      ConsolePrintf(Message(MsgUnknownArgument), UserTextToOem850(result.argument));
       return -1;
     case ScanOutcome::kAWithF:
-      std::fputs(Message(MsgAWithF), stdout);
+      ConsoleWrite(Message(MsgAWithF));
       return -1;
     case ScanOutcome::kFNeedsFormat:
-      std::fputs(Message(MsgFNeedsFormat), stdout);
+      ConsoleWrite(Message(MsgFNeedsFormat));
       return -1;
     case ScanOutcome::kSNeedsComputer:
-      std::fputs(Message(MsgSNeedsComputer), stdout);
+      ConsoleWrite(Message(MsgSNeedsComputer));
       return -1;
   }
   return -1;

@@ -1,6 +1,6 @@
 #include "system_error_text.h"
 
-#include <cstdio>
+#include "console.h"
 
 namespace {
 
@@ -51,6 +51,6 @@ SystemText SystemErrorText(DWORD error_code) {
 bool PrintWithSystemText(const char* message_template, DWORD error_code) {
   const SystemText text = SystemErrorText(error_code);
   if (!text) return false;
-  std::printf(message_template, text.get());
+  ConsolePrintf(message_template, text.get());
   return true;
 }

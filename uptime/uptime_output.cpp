@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "console.h"
 #include "messages.h"
 #include "resources.h"
 #include "system_error_text.h"
@@ -39,7 +40,7 @@ int PrintUserFormat(const char* format, const UptimeBreakdown& uptime) {
     return -1;
   }
   const std::size_t length = ExpandUserFormat(format, uptime, expansion.get(), size);
-  std::fwrite(expansion.get(), 1, length, stdout);
+  ConsoleWriteBytes(expansion.get(), length);
   return 0;
 }
 
@@ -103,7 +104,7 @@ int PrintUptime(DWORD boot_time, const RunOptions& options) {
   const UptimeBreakdown uptime =
       BreakDownUptime(ElapsedSince(boot_time, static_cast<std::int64_t>(std::time(nullptr))));
   if (options.user_format != nullptr) return PrintUserFormat(UserTextToOem850(options.user_format), uptime);
-  std::printf(Message(options.separate_lines ? MsgUptimeLines : MsgUptimeSentence), uptime.years,
-              uptime.days, uptime.hours, uptime.minutes, uptime.seconds);
+  ConsolePrintf(Message(options.separate_lines ? MsgUptimeLines : MsgUptimeSentence), uptime.years, uptime.days,
+                uptime.hours, uptime.minutes, uptime.seconds);
   return 0;
 }

@@ -6,8 +6,10 @@
 #define UPTIME_USER_TEXT_H
 
 // Converts text in place (code page 850 never needs more bytes than the
-// text came in) and returns it. A character that code page 850 lacks
-// becomes '?'; ASCII stays as it is.
+// text came in) and returns it; ASCII stays as it is. A character that
+// code page 850 lacks becomes '?', but on Windows, where the text comes
+// in Windows-1252: there such a character becomes a look-alike where
+// there is one (‚ as ', Š as S) and '?' where there is none (€).
 char* UserTextToOem850(char* text);
 
 #endif

@@ -51,16 +51,38 @@ TEST(Console, AnotherTerminalGetsTheCodePageBytes) {
 
 namespace {
 
-// Nothing is set up before main: standard output is the runtime's own until
-// the entry makes the holder, and is given back when the holder ends.
-TEST(Console, StandardOutputIsReplacedOnlyWhileTheHolderLives) {
+// What the tool writes reaches file descriptor 1 as it was written when it
+// is no terminal: code page 850 bytes kept, a formatted text longer than
+// the stack's room, more than the holder keeps at a time.
+TEST(Console, APipeGetsEveryByteAsWritten) {
+  int out_pipe[2];
+  ASSERT_EQ(pipe(out_pipe), 0);
   std::fflush(stdout);
-  FILE* const runtime_stdout = stdout;
+  const int saved = dup(STDOUT_FILENO);
+  ASSERT_GE(saved, 0);
+  ASSERT_EQ(dup2(out_pipe[1], STDOUT_FILENO), STDOUT_FILENO);
+  close(out_pipe[1]);
+
+  const std::string long_text(3000, 'x');
+  const std::string many_bytes(10000, '\x81');
+  bool flushed = false;
   {
-    const ConsoleOutput console;
-    EXPECT_NE(stdout, runtime_stdout);
+    ConsoleOutput console;
+    ConsoleWrite("Geben Sie f\x81r Hilfe\n");
+    ConsolePrintf("%s|%d\n", long_text.c_str(), -42);
+    ConsoleWriteBytes(many_bytes.data(), many_bytes.size());
+    ConsoleWriteBytes("\0end", 4);
+    flushed = console.Flush();
   }
-  EXPECT_EQ(stdout, runtime_stdout);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+
+  std::string seen;
+  char chunk[4096];
+  for (ssize_t got; (got = read(out_pipe[0], chunk, sizeof chunk)) > 0;) seen.append(chunk, static_cast<std::size_t>(got));
+  close(out_pipe[0]);
+  EXPECT_TRUE(flushed);
+  EXPECT_EQ(seen, "Geben Sie f\x81r Hilfe\n" + long_text + "|-42\n" + many_bytes + std::string("\0end", 4));
 }
 
 }  // namespace

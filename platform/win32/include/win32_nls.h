@@ -1,4 +1,4 @@
-// National language support: language identifiers.
+// National language support: language identifiers and code pages.
 #ifndef UPTIME_PLATFORM_WIN32_NLS_H
 #define UPTIME_PLATFORM_WIN32_NLS_H
 
@@ -11,6 +11,8 @@ typedef WORD LANGID;
 #define MAKELANGID(p, s) ((((WORD)(s)) << 10) | (WORD)(p))
 #define PRIMARYLANGID(lgid) ((WORD)(lgid) & 0x3ff)
 #define LANG_USER_DEFAULT MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT)
+
+#define CP_UTF8 65001
 
 extern "C" {
 

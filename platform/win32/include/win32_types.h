@@ -13,6 +13,7 @@ typedef int BOOL;
 typedef unsigned char BYTE;
 typedef char CHAR;
 typedef std::uint16_t WORD;
+typedef unsigned int UINT;
 typedef std::uint32_t DWORD;
 typedef DWORD* LPDWORD;
 typedef void* LPVOID;

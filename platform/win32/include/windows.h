@@ -8,6 +8,7 @@
 #include "win32_errors.h"
 #include "win32_base.h"
 #include "win32_nls.h"
+#include "win32_console.h"
 #include "win32_eventlog.h"
 
 #endif

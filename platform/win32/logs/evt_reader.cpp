@@ -38,8 +38,9 @@ std::uint32_t ConvertString(const unsigned char* record, std::uint32_t begin, st
                             AnsiWriter* writer) {
   for (std::uint32_t at = begin; at + 2 <= end;) {
     std::size_t used = 0;
-    writer->Put(text::Utf16ToWindows1252(record + at, (end - at) / 2, &used));
-    if (Load16(record + at) == 0) return at + 2;
+    const unsigned char byte = text::Utf16ToWindows1252(record + at, (end - at) / 2, &used);
+    writer->Put(byte);
+    if (byte == 0) return at + 2;  // only the NUL is byte 0
     at += static_cast<std::uint32_t>(2 * used);
   }
   return 0;
