@@ -43,14 +43,16 @@ printf '\267\000' | dd of="$work/wine-elsewhere" bs=1 seek=18 conv=notrunc 2>/de
 
 # as_user [--no-32-bit] COMMAND...: COMMAND in the environment of a user
 # who has just opened a shell: the PATH before the Windows stage changed it,
-# no Wine settings. --no-32-bit: on a host that runs no 32-bit programs.
+# no Wine settings but for the check's one retry layer (see
+# rerun_silent_end). --no-32-bit: on a host that runs no 32-bit programs.
 as_user() {
   local host=()
   if [ "$1" = --no-32-bit ]; then
     shift
     host=(unshare -m sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' sh "$work/wine-elsewhere" "$loader32")
   fi
-  env -i HOME="$HOME" USER="${USER:-}" PATH="$WINDOWS_USER_PATH" ${CI:+CI="$CI"} "${host[@]}" "$@"
+  env -i HOME="$HOME" USER="${USER:-}" PATH="$WINDOWS_USER_PATH" ${CI:+CI="$CI"} \
+    ${WINE_RETRY_OUTSIDE:+WINE_RETRY_OUTSIDE="$WINE_RETRY_OUTSIDE"} "${host[@]}" "$@"
 }
 
 # check STATUS WANT [NAME=VALUE...] -- ARGS...: runs the script with ARGS
