@@ -37,7 +37,7 @@ check() {
     show "$work/want" >&2
   fi
   [ ! -s "$work/err" ] || problem "$what: wrote to standard error: $(cat "$work/err")"
-  [ "$failures" = "$failed_before" ] || wine_server_lost || true
+  [ "$failures" = "$failed_before" ] || wine_server_lost | sed "s/^/  /" >&2 || true
 }
 
 # as_want FILE: the text of FILE as check's WANT.

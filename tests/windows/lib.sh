@@ -71,14 +71,17 @@ wine_for() {
 # of that architecture (wineboot's), and one more is run to be sure; false
 # when they do not run, with Wine's last words in WORK/wine.log (see
 # last_words). A kernel that runs no such programs refuses them every time
-# ("Exec format error"); any other failure is tried once more, saying so on
-# standard error: now and then a new prefix's first programs do not start
-# ("could not load kernel32.dll") where the same steps run at once.
+# ("Exec format error"); any other failure is tried once more (see
+# tally_retry; not under an outer retry): now and then a new prefix's first
+# programs do not start ("could not load kernel32.dll") where the same steps
+# run at once.
 make_prefix() {
   local arch=$1 work=$2
   make_prefix_once "$arch" "$work" && return 0
   ! grep -q 'Exec format error' "$work/wine.log" || return 1
-  echo "note: Wine did not start the $arch programs in a new prefix ($(last_words "$work")); it is made once more" >&2
+  [ -z "${WINE_RETRY_OUTSIDE:-}" ] || return 1
+  cp "$work/wine.log" "$work/wine.log.first"
+  tally_retry "Wine did not start the $arch programs in a new prefix ($(last_words "$work"))" "$work/wine.log.first"
   make_prefix_once "$arch" "$work"
 }
 
@@ -106,7 +109,7 @@ wine_server_pid() {
   done
 }
 
-# wine_server_lost: true, saying so on standard error, when the server
+# wine_server_lost: true, saying so on standard output, when the server
 # that make_prefix started is no longer the prefix's only one. A program
 # under Wine whose server goes away ends silently, with status 1 or 0 or a
 # signal's, or hangs, so a failed check says whether that happened.
@@ -115,7 +118,7 @@ wine_server_lost() {
   now=$(wine_server_pid | tr '\n' ' ')
   now=${now% }
   [ -n "${WINE_SERVER_PID:-}" ] && [ "$now" != "$WINE_SERVER_PID" ] || return 1
-  echo "  Wine's server of the prefix, pid $WINE_SERVER_PID, has gone (now running: ${now:-none})" >&2
+  echo "Wine's server of the prefix, pid $WINE_SERVER_PID, has gone (now running: ${now:-none})"
 }
 
 # run_under_wine OUT ERR COMMAND...: runs COMMAND (one of our programs
@@ -156,21 +159,54 @@ windows_name() {
 # standard output in OUT and its standard error in ERR, and returns its
 # status. An end with another status and no word of the program's is Wine
 # failing to run it (a lost server ends it so, and now and then a start
-# does): that is said on standard error, and the program is run once more,
-# whose result counts. The helper script's own lines ("uptime-with-logs:
-# ...", "note: ...") are no words of the program's; its failures ("FAIL:
-# ...") are.
+# does): the program is run once more, whose result counts, and the retry
+# is tallied (tally_retry), the first run's output kept in OUT.first and
+# ERR.first. The helper script's own lines ("uptime-with-logs: ...",
+# "note: ...") are no words of the program's; its failures ("FAIL: ...")
+# are. One layer retries: COMMAND runs with WINE_RETRY_OUTSIDE=1, and under
+# it the layers inside (the helper script's) run once.
 rerun_silent_end() {
   local ends=" $1 " out=$2 err=$3 code=0
   shift 3
-  "$@" >"$out" 2>"$err" || code=$?
+  WINE_RETRY_OUTSIDE=1 "$@" >"$out" 2>"$err" || code=$?
+  [ -z "${WINE_RETRY_OUTSIDE:-}" ] || return "$code"
   if [[ $ends != *" $code "* ]] && [ ! -s "$out" ] && ! grep -qv -e '^uptime-with-logs: ' -e '^note: ' "$err"; then
-    echo "note: Wine ended $* with status $code and no output, which the program never gives; running it once more" >&2
-    wine_server_lost || true
+    mv "$out" "$out.first"
+    mv "$err" "$err.first"
+    tally_retry "Wine ended $* with status $code and no output, which the program never gives" "$err.first"
     code=0
-    "$@" >"$out" 2>"$err" || code=$?
+    WINE_RETRY_OUTSIDE=1 "$@" >"$out" 2>"$err" || code=$?
   fi
   return "$code"
+}
+
+# tally_retry WHY FIRST: Wine is asked once more, for WHY, with the first
+# try's output in the file FIRST: said on standard error, with whether the
+# prefix's server was lost, and listed in $WINE_RETRIES (when set) for the
+# end of the run (see retry_verdict), in a line starting "lost" or
+# "unexplained", after the check's name ($WINDOWS_CHECK).
+tally_retry() {
+  local evidence kind=lost
+  evidence=$(wine_server_lost) || {
+    kind=unexplained
+    evidence="Wine's server of the prefix runs on"
+  }
+  echo "note: $1; asked once more. $evidence; the first try's output:" >&2
+  sed 's/^/  | /' "$2" >&2
+  [ -z "${WINE_RETRIES:-}" ] || printf '%s %s: %s (%s)\n' "$kind" "${WINDOWS_CHECK:-windows}" "$1" "$evidence" >>"$WINE_RETRIES"
+}
+
+# retry_verdict LIST: the retries tallied in LIST, shown; under CI false
+# when one of them has no lost server to explain it (a fault of the
+# program's that ends it silently now and then would pass otherwise).
+retry_verdict() {
+  [ -s "$1" ] || return 0
+  echo "windows: Wine was asked once more, and only its second answer counted:"
+  sed 's/^/  /' "$1"
+  if under_ci && grep -q '^unexplained ' "$1"; then
+    echo "FAIL: under CI a retry counts as a failure unless the prefix's Wine server was lost" >&2
+    return 1
+  fi
 }
 
 # last_words WORK: Wine's last line of output in WORK/wine.log, the reason

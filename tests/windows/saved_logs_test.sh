@@ -88,7 +88,7 @@ check() {
     write_want "${want//@S@/}" "$work/want"
     show "$work/want" >&2
   fi
-  [ "$failures" = "$failed_before" ] || wine_server_lost || true
+  [ "$failures" = "$failed_before" ] || wine_server_lost | sed "s/^/  /" >&2 || true
 }
 
 # The up times printed for the boot record at $boot and at $earlier.

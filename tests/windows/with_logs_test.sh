@@ -29,23 +29,30 @@ head -c 300000 "$here/../data/system-win7.evtx" >"$work/CUT.evtx"
 now=$(date +%s)
 printf '1 %s info 6009 EventLog\n' $((now - 93810)) | "$HOST_BUILD/bin/evt-fixture" "$work/NOW.evt"
 
+# Whether this host runs 32-bit programs now (natively, or through an
+# emulator the Windows stage registered), as the script finds it out.
+loader32=/usr/lib/wine/wine
+runs_32_bit=no
+! "$loader32" --version >/dev/null 2>&1 || runs_32_bit=yes
+
 # The 32-bit loader of a host that cannot run it: the same file with its ELF
 # machine (bytes 18 and 19) another machine's, so that the kernel refuses it
 # with a real "Exec format error".
-loader32=/usr/lib/wine/wine
 cp "$loader32" "$work/wine-elsewhere"
 printf '\267\000' | dd of="$work/wine-elsewhere" bs=1 seek=18 conv=notrunc 2>/dev/null
 
 # as_user [--no-32-bit] COMMAND...: COMMAND in the environment of a user
 # who has just opened a shell: the PATH before the Windows stage changed it,
-# no Wine settings. --no-32-bit: on a host that runs no 32-bit programs.
+# no Wine settings but for the check's one retry layer (see
+# rerun_silent_end). --no-32-bit: on a host that runs no 32-bit programs.
 as_user() {
   local host=()
   if [ "$1" = --no-32-bit ]; then
     shift
     host=(unshare -m sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' sh "$work/wine-elsewhere" "$loader32")
   fi
-  env -i HOME="$HOME" USER="${USER:-}" PATH="$WINDOWS_USER_PATH" ${CI:+CI="$CI"} "${host[@]}" "$@"
+  env -i HOME="$HOME" USER="${USER:-}" PATH="$WINDOWS_USER_PATH" ${CI:+CI="$CI"} \
+    ${WINE_RETRY_OUTSIDE:+WINE_RETRY_OUTSIDE="$WINE_RETRY_OUTSIDE"} "${host[@]}" "$@"
 }
 
 # check STATUS WANT [NAME=VALUE...] -- ARGS...: runs the script with ARGS
@@ -86,14 +93,14 @@ check 255 'OpenEventLog error: Event log file corrupt.\r\n' EVENTLOG_DIR="$work"
 check 255 "The argument /x is not known!\nType 'uptime /?' to get help.\n" LC_ALL=C -- /x
 # Either architecture on demand.
 for arch in i686 x64; do
-  [ "$arch" = x64 ] || [ "$WINDOWS_ARCH" = i686 ] || continue  # the i686 programs run only where 32-bit ones do
+  [ "$arch" = x64 ] || [ $runs_32_bit = yes ] || continue
   check 0 '1 2 3' EVENTLOG_DIR="$work" LC_ALL=C "$fixed_clock" WINDOWS_TEST_ARCH=$arch -- /f '%D %H %M' /s PC1
 done
 
 # A host whose kernel runs no 32-bit programs: the x86-64 program runs, and
 # standard error says why in one line. (Where this host is one, the runs
 # above were such runs.)
-if [ "$WINDOWS_ARCH" = i686 ]; then
+if [ $runs_32_bit = yes ]; then
   if as_user --no-32-bit true 2>"$work/err"; then
     check 0 '1 2 3' EVENTLOG_DIR="$work" LC_ALL=C "$fixed_clock" HOST=no-32-bit -- /f '%D %H %M' /s PC1
     grep -q '^uptime-with-logs: this host runs no 32-bit programs (.*Exec format error.*): the x86-64 program runs$' \

@@ -141,11 +141,13 @@ red_count() {
 }
 
 # shot_dark FILE X Y W H: like shot, once the rectangle holds pixels darker
-# than mid grey (text in black), for a few seconds at most.
+# than mid grey (text in black) and is not mostly dark, as a window not yet
+# painted is; for ten seconds at most (an emulated Wine paints slowly).
 shot_dark() {
-  for _ in $(seq 30); do
+  for _ in $(seq 100); do
     shot "$@"
-    [ "$(convert "$1" -colorspace gray -threshold 50% -negate -format '%[fx:mean > 0]' info:)" = 1 ] && return 0
+    [ "$(convert "$1" -colorspace gray -threshold 50% -negate -format '%[fx:mean > 0 && mean < 0.5]' info:)" = 1 ] &&
+      return 0
     sleep 0.1
   done
 }
