@@ -25,7 +25,8 @@ constexpr std::size_t kChunkHeader = 512;
 constexpr std::size_t kFillerChunk = 4;  // records 12757 to 12930: no boot among them
 
 std::uint32_t Load32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16) | static_cast<std::uint32_t>(p[3]) << 24;
+  return static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16) |
+         static_cast<std::uint32_t>(p[3]) << 24;
 }
 
 void Store(unsigned char* p, std::uint64_t value, int bytes) {
@@ -42,7 +43,8 @@ void Renumber(unsigned char* chunk, std::uint64_t* next) {
     Store(chunk + at + 8, (*next)++, 8);
     at += size;
   }
-  for (int field : {8, 24}) Store(chunk + field, first, 8);  // first record: number in the log, identifier
+  for (int field : {8, 24})
+    Store(chunk + field, first, 8);  // first record: number in the log, identifier
   for (int field : {16, 32}) Store(chunk + field, *next - 1, 8);
 }
 
@@ -54,10 +56,12 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
-  const std::vector<unsigned char> sample{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::vector<unsigned char> sample{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
   std::vector<std::size_t> used;
   for (std::size_t at = kFileHeader; at + kChunk <= sample.size(); at += kChunk) {
-    if (std::memcmp(&sample[at], "ElfChnk", 8) == 0 && Load32(&sample[at + 48]) > kChunkHeader) used.push_back(at);
+    if (std::memcmp(&sample[at], "ElfChnk", 8) == 0 && Load32(&sample[at + 48]) > kChunkHeader)
+      used.push_back(at);
   }
   if (used.size() <= kFillerChunk) {
     std::fprintf(stderr, "evtx_grow: %s is not the Windows 7 sample log\n", argv[1]);
@@ -70,7 +74,8 @@ int main(int argc, char* argv[]) {
   std::vector<unsigned char> out(sample.begin(), sample.begin() + kFileHeader);
   std::uint64_t next = 1;
   for (std::size_t from : order) {
-    out.insert(out.end(), sample.begin() + static_cast<long>(from), sample.begin() + static_cast<long>(from + kChunk));
+    out.insert(out.end(), sample.begin() + static_cast<long>(from),
+               sample.begin() + static_cast<long>(from + kChunk));
     Renumber(&out[out.size() - kChunk], &next);
   }
   Store(&out[8], 0, 8);                  // oldest chunk

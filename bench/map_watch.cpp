@@ -20,7 +20,9 @@
 #include <cstring>
 
 static double NowMs() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  return std::chrono::duration<double, std::milli>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 // The Pss line of /proc/PID/smaps_rollup in KiB: the process's pages, each
@@ -94,7 +96,8 @@ int main(int argc, char* argv[]) {
   }
   XCloseDisplay(display);
   if (pss < 0) {
-    fprintf(stderr, "map_watch: cannot read the Pss of %s from /proc/%d/smaps_rollup\n", argv[2], static_cast<int>(child));
+    fprintf(stderr, "map_watch: cannot read the Pss of %s from /proc/%d/smaps_rollup\n", argv[2],
+            static_cast<int>(child));
     return 1;
   }
   printf("%.2f %ld %ld\n", mapped, usage.ru_maxrss, pss);

@@ -4,10 +4,9 @@
 
 #include "Unit1.h"
 
-int ProgramMain()
-{
-    Application->Initialize();
-    Application->CreateForm(classid<TMeldung>, &Meldung);
-    Application->Run();
-    Halt(0);
+int ProgramMain() {
+  Application->Initialize();
+  Application->CreateForm(classid<TMeldung>, &Meldung);
+  Application->Run();
+  Halt(0);
 }

@@ -38,8 +38,8 @@ bool IsBootRecord(const unsigned char* record, std::size_t bytes_read) {
   const auto* name = reinterpret_cast<const char*>(record + kSourceNameOffset);
   const void* nul = std::memchr(name, '\0', end - kSourceNameOffset);
   if (nul == nullptr) return false;
-  return text::EqualsIgnoringAsciiCase({name, static_cast<std::size_t>(static_cast<const char*>(nul) - name)},
-                                       "eventlog");
+  return text::EqualsIgnoringAsciiCase(
+      {name, static_cast<std::size_t>(static_cast<const char*>(nul) - name)}, "eventlog");
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ struct Utf8Sequence {
 // Standard output's state, as the C library keeps its stream's.
 struct Console {
   bool translate = false;  // code page 850 shown as UTF-8
-  bool by_line = false;  // a terminal: each line sent as it ends
+  bool by_line = false;    // a terminal: each line sent as it ends
   bool failed = false;
   std::size_t used = 0;
   char held[4096];

@@ -118,10 +118,10 @@ constexpr MessageCatalogue kGerman = {
     "Geben Sie f\x81r Hilfe 'uptime /?' ein.\n",  // ü
     /* MsgFNeedsFormat */
     "Das Argument /f muss vom gew\x81nschten Format gefolgt werden!\n"  // ü
-    "Geben Sie f\x81r Hilfe 'uptime /?' ein.\n",  // ü
+    "Geben Sie f\x81r Hilfe 'uptime /?' ein.\n",                        // ü
     /* MsgAWithF */
     "Die Argumente /a und /f k\x94nnen nicht gemeinsam verwendet werden!\n"  // ö
-    "Geben Sie f\x81r Hilfe 'uptime /?' ein.\n",  // ü
+    "Geben Sie f\x81r Hilfe 'uptime /?' ein.\n",                             // ü
     /* MsgUnknownArgument */
     "Das Argument %s ist nicht bekannt!\n"
     "Geben Sie f\x81r Hilfe 'uptime /?' ein.\n",  // ü

@@ -72,24 +72,49 @@ std::size_t ExpandUserFormat(const char* format, const UptimeBreakdown& uptime, 
     if (*p == '%') {
       int value = 0;
       switch (next) {
-        case 'Y': value = uptime.years; break;
-        case 'D': value = uptime.days; break;
-        case 'H': value = uptime.hours; break;
-        case 'M': value = uptime.minutes; break;
-        case 'S': value = uptime.seconds; break;
-        case '%': at = PutByte('%', out, at, capacity); ++p; continue;
-        default: at = PutByte('%', out, at, capacity); continue;
+        case 'Y':
+          value = uptime.years;
+          break;
+        case 'D':
+          value = uptime.days;
+          break;
+        case 'H':
+          value = uptime.hours;
+          break;
+        case 'M':
+          value = uptime.minutes;
+          break;
+        case 'S':
+          value = uptime.seconds;
+          break;
+        case '%':
+          at = PutByte('%', out, at, capacity);
+          ++p;
+          continue;
+        default:
+          at = PutByte('%', out, at, capacity);
+          continue;
       }
       at = PutNumber(value, out, at, capacity);
       ++p;
     } else if (*p == '\\') {
       char escaped = '\0';
       switch (next) {
-        case '\\': escaped = '\\'; break;
-        case 'n': escaped = '\n'; break;
-        case 'r': escaped = '\r'; break;
-        case 't': escaped = '\t'; break;
-        default: at = PutByte('\\', out, at, capacity); continue;
+        case '\\':
+          escaped = '\\';
+          break;
+        case 'n':
+          escaped = '\n';
+          break;
+        case 'r':
+          escaped = '\r';
+          break;
+        case 't':
+          escaped = '\t';
+          break;
+        default:
+          at = PutByte('\\', out, at, capacity);
+          continue;
       }
       at = PutByte(escaped, out, at, capacity);
       ++p;
@@ -103,8 +128,9 @@ std::size_t ExpandUserFormat(const char* format, const UptimeBreakdown& uptime, 
 int PrintUptime(DWORD boot_time, const RunOptions& options) {
   const UptimeBreakdown uptime =
       BreakDownUptime(ElapsedSince(boot_time, static_cast<std::int64_t>(std::time(nullptr))));
-  if (options.user_format != nullptr) return PrintUserFormat(UserTextToOem850(options.user_format), uptime);
-  ConsolePrintf(Message(options.separate_lines ? MsgUptimeLines : MsgUptimeSentence), uptime.years, uptime.days,
-                uptime.hours, uptime.minutes, uptime.seconds);
+  if (options.user_format != nullptr)
+    return PrintUserFormat(UserTextToOem850(options.user_format), uptime);
+  ConsolePrintf(Message(options.separate_lines ? MsgUptimeLines : MsgUptimeSentence), uptime.years,
+                uptime.days, uptime.hours, uptime.minutes, uptime.seconds);
   return 0;
 }

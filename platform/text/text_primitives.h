@@ -26,7 +26,8 @@ constexpr char32_t FromWindows1252(unsigned char byte) {
 
 // '?' for a character the code page lacks, a lone surrogate included.
 constexpr unsigned char ToWindows1252(char32_t character) {
-  if (character < 0x80 || (character >= 0xA0 && character <= 0xFF)) return static_cast<unsigned char>(character);
+  if (character < 0x80 || (character >= 0xA0 && character <= 0xFF))
+    return static_cast<unsigned char>(character);
   for (unsigned i = 0; i < 32; ++i) {
     if (kWindows1252Row80[i] == character) return static_cast<unsigned char>(0x80 + i);
   }
@@ -39,9 +40,13 @@ constexpr bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 
 // The UTF-16 character at `units` (little-endian, `count` units there) as
 // one Windows-1252 byte, with in *used the units it took: a surrogate pair
 // is one character, and one '?'.
-constexpr unsigned char Utf16ToWindows1252(const unsigned char* units, std::size_t count, std::size_t* used) {
+constexpr unsigned char Utf16ToWindows1252(const unsigned char* units, std::size_t count,
+                                           std::size_t* used) {
   const char16_t unit = static_cast<char16_t>(units[0] | units[1] << 8);
-  *used = count >= 2 && IsHighSurrogate(unit) && IsLowSurrogate(static_cast<char16_t>(units[2] | units[3] << 8)) ? 2 : 1;
+  *used = count >= 2 && IsHighSurrogate(unit) &&
+                  IsLowSurrogate(static_cast<char16_t>(units[2] | units[3] << 8))
+              ? 2
+              : 1;
   return ToWindows1252(unit);
 }
 
@@ -49,7 +54,8 @@ constexpr unsigned char Utf16ToWindows1252(const unsigned char* units, std::size
 // character in *character; 0 when the bytes there are none: a byte that
 // starts no sequence, one cut short, an overlong form, a surrogate or a
 // number beyond U+10FFFF. Each caller says what such a byte is.
-constexpr std::size_t DecodeUtf8(const unsigned char* bytes, std::size_t size, char32_t* character) {
+constexpr std::size_t DecodeUtf8(const unsigned char* bytes, std::size_t size,
+                                 char32_t* character) {
   if (size == 0) return 0;
   const unsigned char lead = bytes[0];
   std::size_t length = 0;
@@ -78,7 +84,8 @@ constexpr std::size_t DecodeUtf8(const unsigned char* bytes, std::size_t size, c
 }
 
 inline std::size_t DecodeUtf8(std::string_view bytes, std::size_t at, char32_t* character) {
-  return DecodeUtf8(reinterpret_cast<const unsigned char*>(bytes.data()) + at, bytes.size() - at, character);
+  return DecodeUtf8(reinterpret_cast<const unsigned char*>(bytes.data()) + at, bytes.size() - at,
+                    character);
 }
 
 // Each byte outside a UTF-8 sequence becomes U+FFFD.
@@ -101,7 +108,9 @@ inline std::u16string Utf8ToUtf16(std::string_view utf8) {
   return out;
 }
 
-constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Equal but for the case of ASCII letters: names the platform compares so,
 // whatever the locale.

@@ -38,10 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (options.separate_lines && options.user_format != nullptr) std::abort();
     if (options.user_format != nullptr) {
       bool found = false;
-      for (int i = 1; i < argc; ++i) found = found || argv[static_cast<std::size_t>(i)] == options.user_format;
+      for (int i = 1; i < argc; ++i)
+        found = found || argv[static_cast<std::size_t>(i)] == options.user_format;
       if (!found) std::abort();
     }
-    if (!options.server_name.empty() && options.server_name.compare(0, 2, "\\\\") != 0) std::abort();
+    if (!options.server_name.empty() && options.server_name.compare(0, 2, "\\\\") != 0)
+      std::abort();
   } else {
     const bool help = result.outcome == ScanOutcome::kHelp;
     if (status != (help ? 0 : -1) || result.argument == nullptr) std::abort();

@@ -44,7 +44,8 @@ void CheckRecords(const unsigned char* buffer, DWORD bytes_read) {
     if (bytes_read - at < sizeof(EVENTLOGRECORD)) std::abort();
     EVENTLOGRECORD head;
     std::memcpy(&head, buffer + at, sizeof head);
-    if (head.Length < sizeof head + 4 || head.Length % 4 != 0 || head.Length > bytes_read - at) std::abort();
+    if (head.Length < sizeof head + 4 || head.Length % 4 != 0 || head.Length > bytes_read - at)
+      std::abort();
     const unsigned char* record = buffer + at;
     DWORD copy = 0;
     std::memcpy(&copy, record + head.Length - 4, sizeof copy);
@@ -53,9 +54,13 @@ void CheckRecords(const unsigned char* buffer, DWORD bytes_read) {
     const void* source_end = std::memchr(record + sizeof head, 0, head.Length - sizeof head);
     if (source_end == nullptr) std::abort();
     const auto* computer = static_cast<const unsigned char*>(source_end) + 1;
-    if (std::memchr(computer, 0, static_cast<std::size_t>(record + head.Length - computer)) == nullptr) std::abort();
-    if (head.UserSidLength > head.Length || head.UserSidOffset > head.Length - head.UserSidLength) std::abort();
-    if (head.DataLength > head.Length || head.DataOffset > head.Length - head.DataLength) std::abort();
+    if (std::memchr(computer, 0, static_cast<std::size_t>(record + head.Length - computer)) ==
+        nullptr)
+      std::abort();
+    if (head.UserSidLength > head.Length || head.UserSidOffset > head.Length - head.UserSidLength)
+      std::abort();
+    if (head.DataLength > head.Length || head.DataOffset > head.Length - head.DataLength)
+      std::abort();
     if (head.StringOffset > head.Length) std::abort();
     at += head.Length;
   }

@@ -9,11 +9,12 @@
 
 namespace {
 
-constexpr std::uint8_t kString = 0x01, kUInt8 = 0x04, kUInt16 = 0x06, kUInt64 = 0x0A, kBinary = 0x0E,
-                       kFiletime = 0x11, kSid = 0x13, kBinXml = 0x21;
+constexpr std::uint8_t kString = 0x01, kUInt8 = 0x04, kUInt16 = 0x06, kUInt64 = 0x0A,
+                       kBinary = 0x0E, kFiletime = 0x11, kSid = 0x13, kBinXml = 0x21;
 
 void Put(std::vector<unsigned char>* out, std::size_t at, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) (*out)[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
+  for (int i = 0; i < bytes; ++i)
+    (*out)[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
 }
 
 std::vector<unsigned char> Utf16(const std::string& utf8) {
@@ -91,8 +92,8 @@ class ChunkWriter {
   }
 
   // <name>%index</name>, or with an attribute that takes literal text.
-  void Leaf(const std::string& name, std::uint16_t index, std::uint8_t type, const std::string& attribute = "",
-            const std::string& text = "") {
+  void Leaf(const std::string& name, std::uint16_t index, std::uint8_t type,
+            const std::string& attribute = "", const std::string& text = "") {
     const std::size_t start = Start(name, !attribute.empty());
     if (!attribute.empty()) LiteralAttribute(attribute, text);
     Int(0x02, 1);
@@ -103,8 +104,10 @@ class ChunkWriter {
 
   // <name a1=%i1 a2=%i2 .../> or with content %content, each attribute an
   // optional value.
-  void WithAttributes(const std::string& name, const std::vector<std::pair<std::string, std::uint16_t>>& attributes,
-                      const std::vector<std::uint8_t>& types, int content = -1, std::uint8_t content_type = 0) {
+  void WithAttributes(const std::string& name,
+                      const std::vector<std::pair<std::string, std::uint16_t>>& attributes,
+                      const std::vector<std::uint8_t>& types, int content = -1,
+                      std::uint8_t content_type = 0) {
     const std::size_t start = Start(name, true);
     const std::size_t list = at_;
     Int(0, 4);
@@ -137,7 +140,8 @@ class ChunkWriter {
     templates_[key] = here;
     Int(here, 4);
     Int(0, 4);
-    for (int i = 0; i < 16; ++i) Int(static_cast<unsigned char>(key.size() * 7 + static_cast<std::size_t>(i)), 1);
+    for (int i = 0; i < 16; ++i)
+      Int(static_cast<unsigned char>(key.size() * 7 + static_cast<std::size_t>(i)), 1);
     const std::size_t size_at = at_;
     Int(0, 4);
     Int(0x0F, 1);
@@ -242,7 +246,8 @@ void WriteEvent(ChunkWriter* w, std::uint64_t number, const EvtxEvent& e) {
       const std::size_t data = w->Start("EventData", false);
       w->Int(0x02, 1);
       for (std::size_t i = 0; i < strings; ++i) {
-        w->Leaf("Data", static_cast<std::uint16_t>(10 + i), kString, "Name", "param" + std::to_string(i + 1));
+        w->Leaf("Data", static_cast<std::uint16_t>(10 + i), kString, "Name",
+                "param" + std::to_string(i + 1));
       }
       // The Binary element is left out with its optional value.
       const std::size_t binary = w->Start("Binary", false);
@@ -306,8 +311,9 @@ std::vector<unsigned char> EvtxChunk(std::uint64_t first, const std::vector<Evtx
   return chunk;
 }
 
-std::vector<unsigned char> EvtxFile(const std::vector<std::vector<unsigned char>>& chunks, std::uint64_t oldest,
-                                    std::uint64_t current, std::uint16_t count, std::uint32_t flags) {
+std::vector<unsigned char> EvtxFile(const std::vector<std::vector<unsigned char>>& chunks,
+                                    std::uint64_t oldest, std::uint64_t current,
+                                    std::uint16_t count, std::uint32_t flags) {
   std::vector<unsigned char> file(evtx::kFileHeaderSize, 0);
   std::memcpy(file.data(), "ElfFile", 8);
   Put(&file, 8, oldest, 8);
@@ -342,7 +348,8 @@ std::vector<unsigned char> AsExported(std::vector<unsigned char> log,
       if (load(at, 4) != 0x2A2A || size < 28) break;
       const auto next = created.find(load(at + 8, 8) + 1);
       const std::uint64_t written = next == created.end() ? 0 : next->second;
-      for (int i = 0; i < 8; ++i) log[at + 16 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(written >> (8 * i));
+      for (int i = 0; i < 8; ++i)
+        log[at + 16 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(written >> (8 * i));
       at += size;
     }
   }

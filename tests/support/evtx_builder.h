@@ -29,8 +29,8 @@ struct EvtxEvent {
   std::string provider = "EventLog";
   std::string source_name;  // none when empty
   std::string computer = "PC";
-  std::vector<unsigned char> sid;  // none when empty
-  std::vector<std::string> strings;  // the Data of EventData
+  std::vector<unsigned char> sid;     // none when empty
+  std::vector<std::string> strings;   // the Data of EventData
   std::vector<unsigned char> binary;  // EventData's Binary, none when empty
   // When not empty, the event has UserData in place of EventData: an
   // element for each value, inside BinXML that is itself one of the event's
@@ -44,8 +44,9 @@ std::vector<unsigned char> EvtxChunk(std::uint64_t first, const std::vector<Evtx
 // A file of the chunks in the order given, behind a header that names the
 // oldest and the current chunk, the number of chunks and the flags (1:
 // dirty).
-std::vector<unsigned char> EvtxFile(const std::vector<std::vector<unsigned char>>& chunks, std::uint64_t oldest,
-                                    std::uint64_t current, std::uint16_t count, std::uint32_t flags = 0);
+std::vector<unsigned char> EvtxFile(const std::vector<std::vector<unsigned char>>& chunks,
+                                    std::uint64_t oldest, std::uint64_t current,
+                                    std::uint16_t count, std::uint32_t flags = 0);
 
 // The log as the Event Viewer's "Save All Events As" and wevtutil epl write
 // it: each record's time written is the next record's creation time

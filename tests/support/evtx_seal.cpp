@@ -27,8 +27,9 @@ void SealEvtx(std::vector<unsigned char>* file) {
   for (std::size_t at = kFileHeaderSize; at + kChunkSize <= file->size(); at += kChunkSize) {
     unsigned char* chunk = bytes + at;
     if (std::memcmp(chunk, "ElfChnk", 8) != 0) continue;
-    const std::uint32_t free_space = static_cast<std::uint32_t>(chunk[48] | chunk[49] << 8 | chunk[50] << 16) |
-                                     static_cast<std::uint32_t>(chunk[51]) << 24;
+    const std::uint32_t free_space =
+        static_cast<std::uint32_t>(chunk[48] | chunk[49] << 8 | chunk[50] << 16) |
+        static_cast<std::uint32_t>(chunk[51]) << 24;
     if (free_space >= kChunkHeaderSize && free_space <= kChunkSize) {
       Store32(chunk + 52, Crc32(chunk + kChunkHeaderSize, free_space - kChunkHeaderSize));
     }

@@ -40,7 +40,15 @@ void __real_free(void*);
 
 namespace {
 
-enum Call { kGetVersionEx, kOpenEventLog, kReadEventLog, kFormatMessage, kMalloc, kFstat, kCallCount };
+enum Call {
+  kGetVersionEx,
+  kOpenEventLog,
+  kReadEventLog,
+  kFormatMessage,
+  kMalloc,
+  kFstat,
+  kCallCount
+};
 constexpr const char* kCallNames[kCallCount] = {"GetVersionExA",  "OpenEventLogA", "ReadEventLogA",
                                                 "FormatMessageA", "malloc",        "fstat"};
 
@@ -79,7 +87,8 @@ void ParseRules() {
   char text[512];
   std::snprintf(text, sizeof text, "%s", rules);
   char* saved = nullptr;
-  for (char* item = strtok_r(text, ",", &saved); item != nullptr; item = strtok_r(nullptr, ",", &saved)) {
+  for (char* item = strtok_r(text, ",", &saved); item != nullptr;
+       item = strtok_r(nullptr, ",", &saved)) {
     char* equals = std::strchr(item, '=');
     if (equals == nullptr) continue;
     *equals = '\0';
@@ -148,7 +157,8 @@ BOOL __wrap_GetVersionExA(LPOSVERSIONINFOA info) {
     InsidePlatform inside;
     return __real_GetVersionExA(info);
   }();
-  if (ok && rule != nullptr && rule->platform) info->dwPlatformId = static_cast<DWORD>(rule->platform_id);
+  if (ok && rule != nullptr && rule->platform)
+    info->dwPlatformId = static_cast<DWORD>(rule->platform_id);
   Record("GetVersionExA %s", ok ? "ok" : "fail");
   return ok;
 }

@@ -48,7 +48,8 @@ class Ledger {
       std::string taken, given;
       if (call == "OpenEventLogA" && first != "fail") taken = "log " + first;
       if (call == "malloc" && second != "fail") taken = "heap " + second;
-      if (call == "FormatMessageA" && second != "none" && second != "fail") taken = "text " + second;
+      if (call == "FormatMessageA" && second != "none" && second != "fail")
+        taken = "text " + second;
       if (call == "CloseEventLog") given = "log " + first;
       if (call == "free") given = "heap " + first;
       if (call == "LocalFree") given = "text " + first;

@@ -9,7 +9,6 @@
 
 #include <windows.h>
 
-
 namespace {
 
 // "S-1-5-18" from the binary form a record carries.
@@ -61,17 +60,18 @@ ReadRecord Decode(const unsigned char* record, bool with_user_and_data) {
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, const ReadRecord& r) {
-  out << "#" << r.number << " " << r.time_generated << "/" << r.time_written << " id " << std::hex << r.event_id
-      << std::dec << " type " << r.type << " cat " << r.category << " [" << r.source << "] [" << r.computer << "] ["
-      << r.user << "]";
+  out << "#" << r.number << " " << r.time_generated << "/" << r.time_written << " id " << std::hex
+      << r.event_id << std::dec << " type " << r.type << " cat " << r.category << " [" << r.source
+      << "] [" << r.computer << "] [" << r.user << "]";
   for (const std::string& s : r.strings) out << " [" << s << "]";
   return out;
 }
 
 bool operator==(const ReadRecord& a, const ReadRecord& b) {
-  return a.number == b.number && a.time_generated == b.time_generated && a.time_written == b.time_written &&
-         a.event_id == b.event_id && a.type == b.type && a.category == b.category && a.source == b.source &&
-         a.computer == b.computer && a.user == b.user && a.strings == b.strings;
+  return a.number == b.number && a.time_generated == b.time_generated &&
+         a.time_written == b.time_written && a.event_id == b.event_id && a.type == b.type &&
+         a.category == b.category && a.source == b.source && a.computer == b.computer &&
+         a.user == b.user && a.strings == b.strings;
 }
 
 std::string AnsiOf(const std::string& utf8) {
@@ -95,7 +95,8 @@ std::string AnsiOf(const std::string& utf8) {
     const std::size_t done = iconv(to_utf32, &in, &in_left, &code_end, &code_left);
     if (code_end == code) {
       if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
-        joined.push_back('?');  // not UTF-8: the reader's replacement character, which the code page lacks
+        joined.push_back(
+            '?');  // not UTF-8: the reader's replacement character, which the code page lacks
         ++in;
         --in_left;
       }
@@ -103,7 +104,8 @@ std::string AnsiOf(const std::string& utf8) {
     }
     std::uint32_t character = 0;
     std::memcpy(&character, code, sizeof character);
-    if (character == 0x81 || character == 0x8D || character == 0x8F || character == 0x90 || character == 0x9D) {
+    if (character == 0x81 || character == 0x8D || character == 0x8F || character == 0x90 ||
+        character == 0x9D) {
       joined.push_back(static_cast<char>(character));
       continue;
     }
@@ -112,7 +114,8 @@ std::string AnsiOf(const std::string& utf8) {
     std::size_t code_size = sizeof code;
     char* byte_at = &byte;
     std::size_t byte_left = 1;
-    if (iconv(to_ansi, &code_at, &code_size, &byte_at, &byte_left) == static_cast<std::size_t>(-1)) byte = '?';
+    if (iconv(to_ansi, &code_at, &code_size, &byte_at, &byte_left) == static_cast<std::size_t>(-1))
+      byte = '?';
     joined.push_back(byte);
   }
   if (to_utf32 != reinterpret_cast<iconv_t>(-1)) iconv_close(to_utf32);
@@ -120,7 +123,8 @@ std::string AnsiOf(const std::string& utf8) {
   return joined;
 }
 
-bool ReadEveryRecord(const std::string& server, bool with_user_and_data, std::vector<ReadRecord>* records) {
+bool ReadEveryRecord(const std::string& server, bool with_user_and_data,
+                     std::vector<ReadRecord>* records) {
   HANDLE log = OpenEventLogA(server.c_str(), "System");
   if (log == nullptr) return false;
   std::vector<unsigned char> buffer(0x7FFFF);

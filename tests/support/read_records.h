@@ -15,8 +15,9 @@ struct ReadRecord {
   unsigned type = 0;
   unsigned category = 0;
   std::string source, computer;
-  std::string user;                  // the SID as text ("S-1-5-18"), when asked for
-  std::vector<std::string> strings;  // Windows-1252; the binary data last in hexadecimal, when asked for
+  std::string user;  // the SID as text ("S-1-5-18"), when asked for
+  std::vector<std::string>
+      strings;  // Windows-1252; the binary data last in hexadecimal, when asked for
 };
 
 std::ostream& operator<<(std::ostream& out, const ReadRecord& r);
@@ -29,6 +30,7 @@ std::string AnsiOf(const std::string& utf8);
 // Every record of the System log of `server` (as OpenEventLogA takes it),
 // oldest first; with_user_and_data adds the user SID and the binary data.
 // False when the log does not open or a read fails before its end.
-bool ReadEveryRecord(const std::string& server, bool with_user_and_data, std::vector<ReadRecord>* records);
+bool ReadEveryRecord(const std::string& server, bool with_user_and_data,
+                     std::vector<ReadRecord>* records);
 
 #endif

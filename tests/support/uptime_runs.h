@@ -17,7 +17,7 @@ struct UptimeRun {
   std::string eventlog_dir;
   std::string faults;  // UPTIME_FAULTS, for the program with the fault layer
   std::string ledger;  // UPTIME_LEDGER
-  std::string trace;  // EVENTLOG_TRACE
+  std::string trace;   // EVENTLOG_TRACE
   bool fixed_clock = true;
 };
 
@@ -33,9 +33,12 @@ inline UptimeRun WithLedger(const std::string& ledger, const std::string& eventl
 }
 
 inline ProgramResult RunUptime(const UptimeRun& run, const std::vector<std::string>& arguments) {
-  std::map<std::string, std::string> environment = {
-      {"LANG", run.lang}, {"EVENTLOG_DIR", run.eventlog_dir}, {"UPTIME_FAULTS", run.faults},
-      {"UPTIME_LEDGER", run.ledger}, {"EVENTLOG_TRACE", run.trace}, {"TZ", "UTC"}};
+  std::map<std::string, std::string> environment = {{"LANG", run.lang},
+                                                    {"EVENTLOG_DIR", run.eventlog_dir},
+                                                    {"UPTIME_FAULTS", run.faults},
+                                                    {"UPTIME_LEDGER", run.ledger},
+                                                    {"EVENTLOG_TRACE", run.trace},
+                                                    {"TZ", "UTC"}};
   if (run.fixed_clock) {
     environment["LD_PRELOAD"] = FAKETIME_LIBRARY;
     environment["FAKETIME"] = kFixedNowText;

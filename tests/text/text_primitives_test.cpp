@@ -14,19 +14,31 @@ TEST(Windows1252, EveryByteAndBack) {
     unsigned char byte;
     char32_t character;
   } kCases[] = {
-      {0x41, U'A'},   {0x7F, 0x007F}, {0x80, 0x20AC}, {0x82, 0x201A}, {0x83, 0x0192},
-      {0x9F, 0x0178}, {0xA0, 0x00A0}, {0xFC, 0x00FC}, {0xFF, 0x00FF},
+      {0x41, U'A'},
+      {0x7F, 0x007F},
+      {0x80, 0x20AC},
+      {0x82, 0x201A},
+      {0x83, 0x0192},
+      {0x9F, 0x0178},
+      {0xA0, 0x00A0},
+      {0xFC, 0x00FC},
+      {0xFF, 0x00FF},
       // Unassigned: the control character of the same number.
-      {0x81, 0x0081}, {0x8D, 0x008D}, {0x8F, 0x008F}, {0x90, 0x0090}, {0x9D, 0x009D},
+      {0x81, 0x0081},
+      {0x8D, 0x008D},
+      {0x8F, 0x008F},
+      {0x90, 0x0090},
+      {0x9D, 0x009D},
   };
-  for (const auto& c : kCases) EXPECT_EQ(text::FromWindows1252(c.byte), c.character) << std::hex << +c.byte;
+  for (const auto& c : kCases)
+    EXPECT_EQ(text::FromWindows1252(c.byte), c.character) << std::hex << +c.byte;
   for (unsigned byte = 0; byte <= 0xFF; ++byte) {
     const auto b = static_cast<unsigned char>(byte);
     EXPECT_EQ(text::ToWindows1252(text::FromWindows1252(b)), b) << std::hex << byte;
   }
   // What the code page lacks.
-  for (const char32_t character : {char32_t{0x0080}, char32_t{0x009F}, char32_t{0x0100}, char32_t{0xD800},
-                                   char32_t{0xFFFD}, char32_t{0x1F600}}) {
+  for (const char32_t character : {char32_t{0x0080}, char32_t{0x009F}, char32_t{0x0100},
+                                   char32_t{0xD800}, char32_t{0xFFFD}, char32_t{0x1F600}}) {
     EXPECT_EQ(text::ToWindows1252(character), '?') << std::hex << character;
   }
 }
@@ -45,17 +57,19 @@ TEST(Utf8, StrictDecoding) {
       {"\xF0\x9F\x98\x80", 4, 0x1F600},
       {"\xF4\x8F\xBF\xBF", 4, 0x10FFFF},
       {"", 0, 0},
-      {"\x80", 0, 0},              // a continuation alone
-      {"\xC3", 0, 0},              // cut short by the end
+      {"\x80", 0, 0},  // a continuation alone
+      {"\xC3", 0, 0},  // cut short by the end
       {"\xE2\x82", 0, 0},
-      {"\xC3" "A", 0, 0},          // cut short by another character
-      {"\xC0\xAF", 0, 0},          // overlong '/'
+      {"\xC3"
+       "A",
+       0, 0},              // cut short by another character
+      {"\xC0\xAF", 0, 0},  // overlong '/'
       {"\xC1\xBF", 0, 0},
       {"\xE0\x80\xAF", 0, 0},
       {"\xE0\x9F\xBF", 0, 0},
       {"\xF0\x80\x80\xAF", 0, 0},
       {"\xF0\x8F\xBF\xBF", 0, 0},
-      {"\xED\xA0\x80", 0, 0},      // surrogates
+      {"\xED\xA0\x80", 0, 0},  // surrogates
       {"\xED\xBF\xBF", 0, 0},
       {"\xF4\x90\x80\x80", 0, 0},  // beyond U+10FFFF
       {"\xF5\x80\x80\x80", 0, 0},
@@ -63,7 +77,8 @@ TEST(Utf8, StrictDecoding) {
   };
   for (const auto& c : kCases) {
     char32_t character = 0x55AA;
-    EXPECT_EQ(text::DecodeUtf8(c.bytes, 0, &character), c.length) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(text::DecodeUtf8(c.bytes, 0, &character), c.length)
+        << testing::PrintToString(c.bytes);
     EXPECT_EQ(character, c.length == 0 ? 0x55AA : c.character) << testing::PrintToString(c.bytes);
   }
 }
@@ -78,12 +93,16 @@ TEST(Utf8, ToUtf16) {
       {"\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
       {"\xC2\x81", u"\u0081"},
       // Each byte outside a sequence: one replacement character.
-      {"a\xFF" "b", u"a\uFFFD" "b"},
+      {"a\xFF"
+       "b",
+       u"a\uFFFD"
+       "b"},
       {"\xC0\xAF", u"\uFFFD\uFFFD"},
       {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
       {"\xE2\x82", u"\uFFFD\uFFFD"},
   };
-  for (const auto& c : kCases) EXPECT_EQ(text::Utf8ToUtf16(c.utf8), c.utf16) << testing::PrintToString(c.utf8);
+  for (const auto& c : kCases)
+    EXPECT_EQ(text::Utf8ToUtf16(c.utf8), c.utf16) << testing::PrintToString(c.utf8);
 }
 
 TEST(Utf16, ToWindows1252) {
@@ -102,7 +121,10 @@ TEST(Utf16, ToWindows1252) {
       {"lacking", u"\u0141", 1, '?', 1},
       {"a pair", u"\xD83D\xDE00", 2, '?', 2},
       {"a pair the text cuts", u"\xD83D\xDE00", 1, '?', 1},
-      {"a high surrogate alone", u"\xD83D" "A", 2, '?', 1},
+      {"a high surrogate alone",
+       u"\xD83D"
+       "A",
+       2, '?', 1},
       {"two high surrogates", u"\xD83D\xD83D", 2, '?', 1},
       {"a low surrogate first", u"\xDE00\xD83D", 2, '?', 1},
   };
@@ -131,7 +153,7 @@ TEST(Ascii, EqualsIgnoringCase) {
       {"a", "ab", false},
       {"ab", "a", false},
       {"System", "Systen", false},
-      {"@[\\]^", "`{|}~", false},                // a bit apart, as the letters' cases are
+      {"@[\\]^", "`{|}~", false},               // a bit apart, as the letters' cases are
       {"\xC3\x84rger", "\xC3\xA4rger", false},  // only ASCII has case here
       {"\xC4", "\xE4", false},
       {std::string("a\0b", 3), std::string("A\0B", 3), true},
@@ -143,7 +165,8 @@ TEST(Ascii, EqualsIgnoringCase) {
 }
 
 TEST(LittleEndian, Loads) {
-  const unsigned char kBytes[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF};
+  const unsigned char kBytes[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,
+                                  0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF};
   const struct {
     std::size_t at;
     int bits;

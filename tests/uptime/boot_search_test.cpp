@@ -17,11 +17,13 @@
 
 namespace {
 
-std::string At(long long seconds_before_now) { return std::to_string(kFixedNow - seconds_before_now); }
+std::string At(long long seconds_before_now) {
+  return std::to_string(kFixedNow - seconds_before_now);
+}
 
 // Boot records at these times print these sentences.
-const std::string kBoot = At(93784);       // 1 day, 2:03:04 ago
-const std::string kEarlier = At(200000);   // 2 days, 7:33:20 ago
+const std::string kBoot = At(93784);      // 1 day, 2:03:04 ago
+const std::string kEarlier = At(200000);  // 2 days, 7:33:20 ago
 const std::string kLater = At(60);
 const char kFound[] = "Up time: 0 years, 1 days, 2 hours, 3 minutes, and 4 seconds.\n";
 const char kFoundEarlier[] = "Up time: 0 years, 2 days, 7 hours, 33 minutes, and 20 seconds.\n";
@@ -42,11 +44,13 @@ struct WalkCase {
 
 TEST(BootSearch, WalksBackToTheNewestBootRecord) {
   const WalkCase cases[] = {
-      {"newest record is the boot record", "1 " + kEarlier + " info 6005 EventLog\n2 " + kBoot + " info 6009 EventLog\n",
-       false, kFound, 0, 1},
+      {"newest record is the boot record",
+       "1 " + kEarlier + " info 6005 EventLog\n2 " + kBoot + " info 6009 EventLog\n", false, kFound,
+       0, 1},
       {"the newest of several boot records wins",
        "1 " + kEarlier + " info 6009 EventLog\n2 " + kEarlier + " info 6005 EventLog\n3 " + kBoot +
-           " info 6009 EventLog\n4 " + kBoot + " info 6005 EventLog\n5 " + kLater + " info 7036 Srv\n",
+           " info 6009 EventLog\n4 " + kBoot + " info 6005 EventLog\n5 " + kLater +
+           " info 7036 Srv\n",
        false, kFound, 0, 3},
       {"wrong type, source or id is passed over",
        "1 " + kEarlier + " info 6009 EventLog\n2 " + kBoot + " warning 6009 EventLog\n3 " + kBoot +
@@ -54,26 +58,33 @@ TEST(BootSearch, WalksBackToTheNewestBootRecord) {
            " info 6009 EventLogs\n6 " + kBoot + " info 6009 Event\n7 " + kBoot +
            " info 0x17790000 EventLog\n8 " + kBoot + " info 6008 EventLog\n",
        false, kFoundEarlier, 0, 8},
-      {"source in any case", "1 " + kEarlier + " info 6009 EventLog\n2 " + kBoot + " info 6009 eVENTlOG\n", false,
-       kFound, 0, 1},
-      {"bits above the low 16 of the id", "1 " + kBoot + " info 0xC0011779 EVENTLOG\n2 " + kLater + " info 1 Srv\n",
-       false, kFound, 0, 2},
+      {"source in any case",
+       "1 " + kEarlier + " info 6009 EventLog\n2 " + kBoot + " info 6009 eVENTlOG\n", false, kFound,
+       0, 1},
+      {"bits above the low 16 of the id",
+       "1 " + kBoot + " info 0xC0011779 EVENTLOG\n2 " + kLater + " info 1 Srv\n", false, kFound, 0,
+       2},
       {"empty log", "", false, NotFound("Reached the end of the file.\n", 0), 255, 1},
-      {"no boot record", "1 " + kBoot + " info 6005 EventLog\n2 " + kLater + " info 7000 Srv\n", false,
-       NotFound("Reached the end of the file.\n", 0), 255, 3},
+      {"no boot record", "1 " + kBoot + " info 6005 EventLog\n2 " + kLater + " info 7000 Srv\n",
+       false, NotFound("Reached the end of the file.\n", 0), 255, 3},
       {"a record too big for the buffer stops the walk",
-       "1 " + kBoot + " info 6009 EventLog\n2 " + kLater + " info 7000 Big 2000\n3 " + kLater + " info 7001 Srv\n",
+       "1 " + kBoot + " info 6009 EventLog\n2 " + kLater + " info 7000 Big 2000\n3 " + kLater +
+           " info 7001 Srv\n",
        false, NotFound("The data area passed to a system call is too small.\n", 2000), 255, 2},
       {"a record just fitting the buffer is read",
-       "1 " + kBoot + " info 6009 EventLog\n2 " + kLater + " info 7000 Big 1024\n", false, kFound, 0, 2},
+       "1 " + kBoot + " info 6009 EventLog\n2 " + kLater + " info 7000 Big 1024\n", false, kFound,
+       0, 2},
       {"the newest record has the largest number",
-       "4294967294 " + kEarlier + " info 6009 EventLog\n4294967295 " + kBoot + " info 6009 EventLog\n", false,
-       kFound, 0, 1},
+       "4294967294 " + kEarlier + " info 6009 EventLog\n4294967295 " + kBoot +
+           " info 6009 EventLog\n",
+       false, kFound, 0, 1},
       {"record numbers run on past the largest",
-       "4294967295 " + kBoot + " info 6009 EventLog\n0 " + kLater + " info 7000 Srv\n", false, kFound, 0, 2},
+       "4294967295 " + kBoot + " info 6009 EventLog\n0 " + kLater + " info 7000 Srv\n", false,
+       kFound, 0, 2},
       {"wrapped log",
-       "100 " + kEarlier + " info 6009 EventLog 200\n101 " + kBoot + " info 6009 EventLog 300\n102 " + kLater +
-           " info 7000 Srv 400\n103 " + kLater + " info 7001 Srv 200\n104 " + kLater + " info 7002 Srv 100\n",
+       "100 " + kEarlier + " info 6009 EventLog 200\n101 " + kBoot +
+           " info 6009 EventLog 300\n102 " + kLater + " info 7000 Srv 400\n103 " + kLater +
+           " info 7001 Srv 200\n104 " + kLater + " info 7002 Srv 100\n",
        true, kFound, 0, 4},
   };
   for (const WalkCase& c : cases) {
@@ -91,7 +102,8 @@ TEST(BootSearch, WalksBackToTheNewestBootRecord) {
 
 TEST(BootSearch, TheCursorComesFromTheNewestRecordAndThenCountsDown) {
   SavedLogDir logs;
-  logs.Add("PC1", "7 " + kBoot + " info 6009 EventLog\n8 " + kLater + " info 1 Srv\n9 " + kLater + " info 2 Srv\n");
+  logs.Add("PC1", "7 " + kBoot + " info 6009 EventLog\n8 " + kLater + " info 1 Srv\n9 " + kLater +
+                      " info 2 Srv\n");
   Ledger ledger;
   const UptimeRun run = WithLedger(ledger.path(), logs.path());
   ASSERT_EQ(RunUptime(run, {"/s", "pc1"}).out, kFound);  // the file name matches in any case
@@ -106,19 +118,23 @@ TEST(BootSearch, TheCursorComesFromTheNewestRecordAndThenCountsDown) {
 
 TEST(BootSearch, UnreachableAndDamagedLogsAreReported) {
   SavedLogDir logs;
-  const std::string good = "1 " + kBoot + " info 6009 EventLog\n2 " + kLater + " info 7000 Srv\n3 " + kLater +
-                           " info 7001 Srv\n";
+  const std::string good = "1 " + kBoot + " info 6009 EventLog\n2 " + kLater +
+                           " info 7000 Srv\n3 " + kLater + " info 7001 Srv\n";
   logs.Add("GOOD", good);
   std::ifstream file(logs.path() + "/GOOD.evt", std::ios::binary);
-  const std::vector<unsigned char> image{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const std::vector<unsigned char> image{std::istreambuf_iterator<char>(file),
+                                         std::istreambuf_iterator<char>()};
   ASSERT_GT(image.size(), 200u);
 
   logs.AddBytes("NOTALOG", std::vector<unsigned char>(100, 'x'));
-  logs.AddBytes("TRUNCATED", std::vector<unsigned char>(image.begin(), image.begin() + static_cast<long>(image.size() / 2)));
+  logs.AddBytes("TRUNCATED",
+                std::vector<unsigned char>(image.begin(),
+                                           image.begin() + static_cast<long>(image.size() / 2)));
   std::vector<unsigned char> damaged = image;
   damaged[48 + damaged[48] + 4] ^= 0xFF;  // the signature of record 2
   logs.AddBytes("DAMAGED", damaged);
-  ASSERT_EQ(mkfifo((logs.path() + "/FIFO.evt").c_str(), 0600), 0);  // would block an open that waits for a writer
+  ASSERT_EQ(mkfifo((logs.path() + "/FIFO.evt").c_str(), 0600),
+            0);  // would block an open that waits for a writer
 
   const char kCorrupt[] = "The event log file is corrupted.\n";
   const struct {
@@ -170,7 +186,8 @@ double ProcUptime() {
 
 long long SecondsOf(const std::string& format_output) {
   long long days = 0, hours = 0, minutes = 0, seconds = 0, years = 0;
-  std::sscanf(format_output.c_str(), "%lld %lld %lld %lld %lld", &years, &days, &hours, &minutes, &seconds);
+  std::sscanf(format_output.c_str(), "%lld %lld %lld %lld %lld", &years, &days, &hours, &minutes,
+              &seconds);
   return (((years * 365 + days) * 24 + hours) * 60 + minutes) * 60 + seconds;
 }
 

@@ -79,10 +79,12 @@ TEST(Console, APipeGetsEveryByteAsWritten) {
 
   std::string seen;
   char chunk[4096];
-  for (ssize_t got; (got = read(out_pipe[0], chunk, sizeof chunk)) > 0;) seen.append(chunk, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = read(out_pipe[0], chunk, sizeof chunk)) > 0;)
+    seen.append(chunk, static_cast<std::size_t>(got));
   close(out_pipe[0]);
   EXPECT_TRUE(flushed);
-  EXPECT_EQ(seen, "Geben Sie f\x81r Hilfe\n" + long_text + "|-42\n" + many_bytes + std::string("\0end", 4));
+  EXPECT_EQ(seen, "Geben Sie f\x81r Hilfe\n" + long_text + "|-42\n" + many_bytes +
+                      std::string("\0end", 4));
 }
 
 }  // namespace

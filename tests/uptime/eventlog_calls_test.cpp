@@ -22,12 +22,12 @@ void Append32(Bytes* out, std::uint32_t value) {
 
 TEST(EventLogCalls, RequestsInTheServicesLayout) {
   const Bytes open = {
-      0, 0, 0, 0,                                         // no server name
-      12, 0, 12, 0, 0, 0, 2, 0,                           // "System": 12 bytes, room 12, a pointer
-      6, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0,                 // 6 characters from the first
-      'S', 0, 'y', 0, 's', 0, 't', 0, 'e', 0, 'm', 0,     //
-      0, 0, 0, 0, 0, 0, 0, 0,                             // an empty registry name, no pointer
-      1, 0, 0, 0, 1, 0, 0, 0,                             // version 1.1
+      0,   0, 0,   0,                                  // no server name
+      12,  0, 12,  0, 0,   0, 2,   0,                  // "System": 12 bytes, room 12, a pointer
+      6,   0, 0,   0, 0,   0, 0,   0, 6,   0, 0,   0,  // 6 characters from the first
+      'S', 0, 'y', 0, 's', 0, 't', 0, 'e', 0, 'm', 0,  //
+      0,   0, 0,   0, 0,   0, 0,   0,                  // an empty registry name, no pointer
+      1,   0, 0,   0, 1,   0, 0,   0,                  // version 1.1
   };
   EXPECT_EQ(eventlog_calls::OpenRequest("System"), open);
 
@@ -37,13 +37,16 @@ TEST(EventLogCalls, RequestsInTheServicesLayout) {
   Append32(&read, EVENTLOG_SEEK_READ | EVENTLOG_BACKWARDS_READ);
   Append32(&read, 4000000000u);
   Append32(&read, 0x10000);
-  EXPECT_EQ(eventlog_calls::ReadRequest(handle, EVENTLOG_SEEK_READ | EVENTLOG_BACKWARDS_READ, 4000000000u, 0x10000), read);
+  EXPECT_EQ(eventlog_calls::ReadRequest(handle, EVENTLOG_SEEK_READ | EVENTLOG_BACKWARDS_READ,
+                                        4000000000u, 0x10000),
+            read);
   EXPECT_EQ(eventlog_calls::HandleRequest(handle), Bytes(handle.begin(), handle.end()));
 }
 
 // A read's reply: the buffer's size, its bytes padded to a word, then what
 // was read, what was needed and the status.
-Bytes ReadReply(std::uint32_t buffer, std::uint32_t padded, std::uint32_t read, std::uint32_t status) {
+Bytes ReadReply(std::uint32_t buffer, std::uint32_t padded, std::uint32_t read,
+                std::uint32_t status) {
   Bytes reply;
   Append32(&reply, buffer);
   reply.resize(reply.size() + padded, 0xAB);
@@ -66,8 +69,20 @@ TEST(EventLogCalls, AReadReplyIsUsedOnlyWhenItsSizesAddUp) {
       {"more read than the buffer holds", ReadReply(64, 64, 65, 0), false},
       {"a buffer larger than asked", ReadReply(65, 68, 64, 0), false},
       {"the padding missing", ReadReply(6, 6, 6, 0), false},
-      {"bytes beyond the status", [] { Bytes b = ReadReply(8, 8, 8, 0); b.push_back(0); return b; }(), false},
-      {"cut before the status", [] { Bytes b = ReadReply(8, 8, 8, 0); b.pop_back(); return b; }(), false},
+      {"bytes beyond the status",
+       [] {
+         Bytes b = ReadReply(8, 8, 8, 0);
+         b.push_back(0);
+         return b;
+       }(),
+       false},
+      {"cut before the status",
+       [] {
+         Bytes b = ReadReply(8, 8, 8, 0);
+         b.pop_back();
+         return b;
+       }(),
+       false},
       {"nothing", Bytes(), false},
   };
   for (const auto& c : cases) {
@@ -75,7 +90,8 @@ TEST(EventLogCalls, AReadReplyIsUsedOnlyWhenItsSizesAddUp) {
     EXPECT_EQ(eventlog_calls::ParseReadReply(c.reply, 64, &read), c.usable) << c.what;
   }
   eventlog_calls::ReadReply read;
-  EXPECT_FALSE(eventlog_calls::ParseReadReply(ReadReply(0xFFFFFFFF, 0, 0, 0), 0xFFFFFFFF, &read));  // no wrap to 0
+  EXPECT_FALSE(eventlog_calls::ParseReadReply(ReadReply(0xFFFFFFFF, 0, 0, 0), 0xFFFFFFFF,
+                                              &read));  // no wrap to 0
   ASSERT_TRUE(eventlog_calls::ParseReadReply(ReadReply(6, 8, 6, 0xC0000023), 64, &read));
   EXPECT_EQ(read.offset, 4u);
   EXPECT_EQ(read.length, 6u);
@@ -135,7 +151,16 @@ TEST(EventLogCalls, OnlyWholeRecordsAreTaken) {
       {"the second's end word wrong", join({Record(7, 64), Record(6, 100, 96)}), 0, {7}},
       {"the second cut short", join({Record(7, 64), Record(6, 100)}), 4, {7}},
       {"a few bytes after the last", join({Record(7, 64), Bytes(8, 0)}), 0, {7}},
-      {"no signature", [] { Bytes b(4, 0); Bytes r = Record(7, 64); r[4] = 'x'; b.insert(b.end(), r.begin(), r.end()); return b; }(), 0, {}},
+      {"no signature",
+       [] {
+         Bytes b(4, 0);
+         Bytes r = Record(7, 64);
+         r[4] = 'x';
+         b.insert(b.end(), r.begin(), r.end());
+         return b;
+       }(),
+       0,
+       {}},
       {"a length not a multiple of 4", join({Record(7, 62)}), 0, {}},
       {"a length shorter than a header", join({Record(7, 56)}), 0, {}},
       {"a length beyond what was read", join({Record(7, 64)}), 4, {}},
@@ -166,7 +191,8 @@ TEST(EventLogCalls, StatusesBecomeTheSystemsErrorsAndTexts) {
       {0xC0000022, ERROR_ACCESS_DENIED, "Access is denied.\n", "Zugriff verweigert\n"},
       {0xC000005E, ERROR_NO_LOGON_SERVERS,
        "There are currently no logon servers available to service the logon request.\n",
-       "Es stehen momentan keine Anmeldeserver zur Verf\x81gung, um die Anmeldeanforderung zu verarbeiten.\n"},
+       "Es stehen momentan keine Anmeldeserver zur Verf\x81gung, um die Anmeldeanforderung zu "
+       "verarbeiten.\n"},
       {0xC0000064, ERROR_NO_SUCH_USER, "The specified user does not exist.\n",
        "Der angegebene Benutzer ist nicht vorhanden.\n"},
       {0xC000006A, ERROR_INVALID_PASSWORD, "The specified network password is not correct.\n",
@@ -174,32 +200,42 @@ TEST(EventLogCalls, StatusesBecomeTheSystemsErrorsAndTexts) {
       {0xC000006D, ERROR_LOGON_FAILURE, "Logon failure: unknown user name or bad password.\n",
        "Anmeldung fehlgeschlagen: unbekannter Benutzername oder falsches Kennwort.\n"},
       {0xC000006E, ERROR_ACCOUNT_RESTRICTION,
-       "Logon failure: user account restriction.  Possible reasons are blank passwords not allowed, logon hour "
+       "Logon failure: user account restriction.  Possible reasons are blank passwords not "
+       "allowed, logon hour "
        "restrictions, or a policy restriction has been enforced.\n",
-       "Anmeldung fehlgeschlagen: Benutzerkontoeinschr\x84nkung. M\x94gliche Ursachen sind nicht zugelassene "
+       "Anmeldung fehlgeschlagen: Benutzerkontoeinschr\x84nkung. M\x94gliche Ursachen sind nicht "
+       "zugelassene "
        "leere Kennw\x94rter, Einschr\x84nkungen f\x81r Anmeldezeiten oder eine erzwungene "
        "Richtlinienbeschr\x84nkung.\n"},
-      {0xC000006F, ERROR_INVALID_LOGON_HOURS, "Logon failure: account logon time restriction violation.\n",
+      {0xC000006F, ERROR_INVALID_LOGON_HOURS,
+       "Logon failure: account logon time restriction violation.\n",
        "Anmeldung fehlgeschlagen: Verletzung der Anmeldezeitbeschr\x84nkung.\n"},
-      {0xC0000070, ERROR_INVALID_WORKSTATION, "Logon failure: user not allowed to log on to this computer.\n",
+      {0xC0000070, ERROR_INVALID_WORKSTATION,
+       "Logon failure: user not allowed to log on to this computer.\n",
        "Anmeldung fehlgeschlagen: Der Benutzer darf sich nicht an diesem Computer anmelden.\n"},
-      {0xC0000071, ERROR_PASSWORD_EXPIRED, "Logon failure: the specified account password has expired.\n",
+      {0xC0000071, ERROR_PASSWORD_EXPIRED,
+       "Logon failure: the specified account password has expired.\n",
        "Anmeldung fehlgeschlagen: Das Kennwort f\x81r das angegebene Konto ist abgelaufen.\n"},
       {0xC0000072, ERROR_ACCOUNT_DISABLED, "Logon failure: account currently disabled.\n",
        "Anmeldung fehlgeschlagen: Das Konto ist zurzeit deaktiviert.\n"},
-      {0xC0000133, ERROR_TIME_SKEW, "There is a time and/or date difference between the client and server.\n",
+      {0xC0000133, ERROR_TIME_SKEW,
+       "There is a time and/or date difference between the client and server.\n",
        "Die Zeit- und/oder Datumsangaben des Clients und Servers weichen voneinander ab.\n"},
-      {0xC0000193, ERROR_ACCOUNT_EXPIRED, "The user's account has expired.\n", "Das Benutzerkonto ist abgelaufen.\n"},
+      {0xC0000193, ERROR_ACCOUNT_EXPIRED, "The user's account has expired.\n",
+       "Das Benutzerkonto ist abgelaufen.\n"},
       {0xC0000224, ERROR_PASSWORD_MUST_CHANGE,
        "The user's password must be changed before logging on the first time.\n",
        "Das Benutzerkennwort muss vor der ersten Anmeldung ge\x84ndert werden.\n"},
       {0xC0000234, ERROR_ACCOUNT_LOCKED_OUT,
        "The referenced account is currently locked out and may not be logged on to.\n",
        "Das angegebene Konto ist derzeit gesperrt und kann nicht zum Anmelden verwendet werden.\n"},
-      {0xC0000418, ERROR_NTLM_BLOCKED, "The authentication failed since NTLM authentication has been disabled.\n",
+      {0xC0000418, ERROR_NTLM_BLOCKED,
+       "The authentication failed since NTLM authentication has been disabled.\n",
        "Fehler bei der Authentifizierung, da die NTLM-Authentifizierung deaktiviert wurde.\n"},
-      {0xC0000011, ERROR_HANDLE_EOF, "Reached the end of the file.\n", "Das Ende der Datei wurde erreicht.\n"},
-      {0xC0000236, RPC_S_SERVER_UNAVAILABLE, "The RPC server is unavailable.\n",  // connection refused
+      {0xC0000011, ERROR_HANDLE_EOF, "Reached the end of the file.\n",
+       "Das Ende der Datei wurde erreicht.\n"},
+      {0xC0000236, RPC_S_SERVER_UNAVAILABLE,
+       "The RPC server is unavailable.\n",  // connection refused
        "Der RPC-Server ist nicht verf\x81gbar.\n"},
       {0xC00000B5, RPC_S_SERVER_UNAVAILABLE, "The RPC server is unavailable.\n",  // timed out
        "Der RPC-Server ist nicht verf\x81gbar.\n"},
@@ -209,7 +245,8 @@ TEST(EventLogCalls, StatusesBecomeTheSystemsErrorsAndTexts) {
   for (const auto& c : cases) {
     const DWORD error = eventlog_calls::ErrorOfStatus(c.status);
     EXPECT_EQ(error, c.error) << std::hex << c.status;
-    for (const auto& [language, want] : {std::pair{"en_US.UTF-8", c.english}, std::pair{"de_DE.UTF-8", c.german}}) {
+    for (const auto& [language, want] :
+         {std::pair{"en_US.UTF-8", c.english}, std::pair{"de_DE.UTF-8", c.german}}) {
       setenv("LANG", language, 1);
       const SystemText text = SystemErrorText(error);
       ASSERT_TRUE(text) << std::hex << c.status << " " << language;

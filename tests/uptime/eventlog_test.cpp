@@ -71,11 +71,13 @@ TEST_F(EventLogTest, ReadsFailAsThePlatformDocuments) {
       {"before the oldest record", kSeekBackwards, 0, 1024, ERROR_HANDLE_EOF, 0},
       {"after the newest record", kSeekBackwards, 4, 1024, ERROR_HANDLE_EOF, 0},
       {"no direction", EVENTLOG_SEEK_READ, 2, 1024, ERROR_INVALID_PARAMETER, 0},
-      {"both ways of reading", EVENTLOG_SEEK_READ | kBackwardsFromNewest, 2, 1024, ERROR_INVALID_PARAMETER, 0},
+      {"both ways of reading", EVENTLOG_SEEK_READ | kBackwardsFromNewest, 2, 1024,
+       ERROR_INVALID_PARAMETER, 0},
   };
   for (const auto& c : cases) {
     needed_ = 12345;
-    EXPECT_FALSE(ReadEventLogA(log_, c.flags, c.number, buffer_, c.size, &read_, &needed_)) << c.name;
+    EXPECT_FALSE(ReadEventLogA(log_, c.flags, c.number, buffer_, c.size, &read_, &needed_))
+        << c.name;
     EXPECT_EQ(GetLastError(), c.error) << c.name;
     if (c.error != ERROR_INVALID_PARAMETER) {
       EXPECT_EQ(needed_, c.needed) << c.name;
@@ -107,13 +109,18 @@ TEST_F(EventLogTest, RecordsComeInTheAnsiLayout) {
   record.event_type = EVENTLOG_INFORMATION_TYPE;
   record.category = 3;
   record.source = "EventLog";
-  record.computer = "K\xC3\xBC" "che";  // Küche
-  record.strings = {"5.01", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xE2\x98\x83"};  // Grüße € ☃
+  record.computer =
+      "K\xC3\xBC"
+      "che";  // Küche
+  record.strings = {"5.01",
+                    "Gr\xC3\xBC\xC3\x9F"
+                    "e \xE2\x82\xAC \xE2\x98\x83"};  // Grüße € ☃
   record.data = {1, 2, 3};
   logs_.AddBytes("PC1", evt::BuildImage({record}));
   log_ = OpenEventLogA("PC1", "System");
   ASSERT_NE(log_, nullptr);
-  ASSERT_TRUE(ReadEventLogA(log_, kBackwardsFromNewest, 0, buffer_, sizeof buffer_, &read_, &needed_));
+  ASSERT_TRUE(
+      ReadEventLogA(log_, kBackwardsFromNewest, 0, buffer_, sizeof buffer_, &read_, &needed_));
 
   const EVENTLOGRECORD head = Head(buffer_);
   EXPECT_EQ(head.Length, read_);
@@ -128,10 +135,14 @@ TEST_F(EventLogTest, RecordsComeInTheAnsiLayout) {
   EXPECT_EQ(head.EventCategory, 3);
   const char* names = reinterpret_cast<const char*>(buffer_ + 56);
   EXPECT_STREQ(names, "EventLog");
-  EXPECT_STREQ(names + 9, "K\xFC" "che");
+  EXPECT_STREQ(names + 9,
+               "K\xFC"
+               "che");
   const char* strings = reinterpret_cast<const char*>(buffer_ + head.StringOffset);
   EXPECT_STREQ(strings, "5.01");
-  EXPECT_STREQ(strings + 5, "Gr\xFC\xDF" "e \x80 ?");
+  EXPECT_STREQ(strings + 5,
+               "Gr\xFC\xDF"
+               "e \x80 ?");
   EXPECT_EQ(head.DataLength, 3u);
   EXPECT_EQ(std::memcmp(buffer_ + head.DataOffset, "\1\2\3", 3), 0);
   EXPECT_EQ(evt::Load32(buffer_ + head.Length - 4), head.Length);
@@ -139,7 +150,8 @@ TEST_F(EventLogTest, RecordsComeInTheAnsiLayout) {
 
 TEST_F(EventLogTest, AWrappedLogReadsLikeTheSameRecordsInARow) {
   const std::string records =
-      "10 100 info 1 A 120\n11 200 warning 2 B 72\n12 300 error 3 C 200\n13 400 info 4 D 96\n14 500 info 5 E 76\n";
+      "10 100 info 1 A 120\n11 200 warning 2 B 72\n12 300 error 3 C 200\n13 400 info 4 D 96\n14 "
+      "500 info 5 E 76\n";
   std::vector<std::vector<unsigned char>> straight, wrapped;
   for (bool wrap : {false, true}) {
     ASSERT_NE(Open(records, wrap), nullptr);
@@ -181,7 +193,8 @@ TEST_F(EventLogTest, AReadGivesTheSameWhateverTheReadsBeforeIt) {
     DWORD alone_read = 0, alone_needed = 0;
     HANDLE fresh = OpenEventLogA("PC1", "System");
     ASSERT_NE(fresh, nullptr);
-    const BOOL alone_ok = ReadEventLogA(fresh, r.flags, r.number, alone, r.size, &alone_read, &alone_needed);
+    const BOOL alone_ok =
+        ReadEventLogA(fresh, r.flags, r.number, alone, r.size, &alone_read, &alone_needed);
     const DWORD alone_error = alone_ok ? 0 : GetLastError();
     CloseEventLog(fresh);
 
@@ -200,8 +213,8 @@ TEST_F(EventLogTest, AReadGivesTheSameWhateverTheReadsBeforeIt) {
 TEST_F(EventLogTest, OnlyPlainComputerNamesReachASavedLog) {
   logs_.Add("PC1", "1 100 info 6009 EventLog\n");
   logs_.Add(".hidden", "1 100 info 6009 EventLog\n");
-  for (const char* name : {"..", ".", "...", "../x", "..\\x", "/etc/passwd", ".hidden", "a/b", "PC1 ", "PC1*",
-                           "\\\\PC1"}) {
+  for (const char* name : {"..", ".", "...", "../x", "..\\x", "/etc/passwd", ".hidden", "a/b",
+                           "PC1 ", "PC1*", "\\\\PC1"}) {
     const std::string server = std::string("\\\\") + name;
     HANDLE log = OpenEventLogA(server.c_str(), "System");
     EXPECT_EQ(log, nullptr) << name;
@@ -222,13 +235,22 @@ TEST(ThisComputer, IsNoNameItsOwnNameOrALoopbackName) {
     const char* server;
     const char* computer;
     bool is_this;
-  } cases[] = {
-      {nullptr, "", true}, {"", "", true}, {"\\\\", "", true}, {"\\\\wks01", "wks01", true},
-      {"WKS01", "WKS01", true}, {"\\\\localhost", "localhost", true}, {"LocalHost", "LocalHost", true},
-      {"127.0.0.1", "127.0.0.1", true}, {"::1", "::1", true}, {"wks0", "wks0", false},
-      {"wks01.example.org", "wks01.example.org", false}, {"127.0.0.2", "127.0.0.2", false},
-      {"\\\\\\\\", "\\\\", false}, {"\\\\\\\\wks01", "\\\\wks01", false}, {"\\wks01", "\\wks01", false},
-      {" localhost", " localhost", false}};
+  } cases[] = {{nullptr, "", true},
+               {"", "", true},
+               {"\\\\", "", true},
+               {"\\\\wks01", "wks01", true},
+               {"WKS01", "WKS01", true},
+               {"\\\\localhost", "localhost", true},
+               {"LocalHost", "LocalHost", true},
+               {"127.0.0.1", "127.0.0.1", true},
+               {"::1", "::1", true},
+               {"wks0", "wks0", false},
+               {"wks01.example.org", "wks01.example.org", false},
+               {"127.0.0.2", "127.0.0.2", false},
+               {"\\\\\\\\", "\\\\", false},
+               {"\\\\\\\\wks01", "\\\\wks01", false},
+               {"\\wks01", "\\wks01", false},
+               {" localhost", " localhost", false}};
   for (const auto& c : cases) {
     const std::string shown = c.server != nullptr ? c.server : "(none)";
     const std::string computer = ComputerOf(c.server);
@@ -248,11 +270,13 @@ TEST_F(EventLogTest, TheExactNameIsTakenBeforeOneInAnotherCase) {
   const struct {
     const char* asked;
     DWORD newest;
-  } cases[] = {{"pc1", 2}, {"PC1", 1}, {"Pc1", 3}, {"pC1", 1} /* no exact match: the first in byte order */};
+  } cases[] = {
+      {"pc1", 2}, {"PC1", 1}, {"Pc1", 3}, {"pC1", 1} /* no exact match: the first in byte order */};
   for (const auto& c : cases) {
     HANDLE log = OpenEventLogA(c.asked, "System");
     ASSERT_NE(log, nullptr) << c.asked;
-    EXPECT_TRUE(ReadEventLogA(log, kBackwardsFromNewest, 0, buffer_, sizeof buffer_, &read_, &needed_));
+    EXPECT_TRUE(
+        ReadEventLogA(log, kBackwardsFromNewest, 0, buffer_, sizeof buffer_, &read_, &needed_));
     EXPECT_EQ(Head(buffer_).RecordNumber, c.newest) << c.asked;
     CloseEventLog(log);
   }
@@ -289,7 +313,8 @@ TEST_F(EventLogTest, AFolderThatCannotBeListedServesTheExactName) {
     close(report[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    ASSERT_TRUE(reported) << c.computer << ": the child could not become another user (status " << status << ")";
+    ASSERT_TRUE(reported) << c.computer << ": the child could not become another user (status "
+                          << status << ")";
     EXPECT_EQ(error, c.error) << c.computer;
   }
   chmod(logs_.path().c_str(), 0700);
@@ -324,17 +349,22 @@ TEST_F(EventLogTest, OnlyARegularFileIsALog) {
 // oldest record or with the error for a damaged log, never with a signal.
 TEST_F(EventLogTest, ALogThatChangesWhileItIsReadFailsAsCorruptOrReadsOn) {
   std::string lines;
-  for (int n = 1; n <= 3000; ++n) lines += std::to_string(n) + " " + std::to_string(n) + " info 7 Srv 100\n";
+  for (int n = 1; n <= 3000; ++n)
+    lines += std::to_string(n) + " " + std::to_string(n) + " info 7 Srv 100\n";
   const std::string path = logs_.path() + "/PC1.evt";
   const struct {
     const char* name;
     std::function<void()> change;
     DWORD end;  // how the walk ends
   } cases[] = {
-      {"cut to 100 kB", [&] { ASSERT_EQ(truncate(path.c_str(), 100000), 0); }, ERROR_EVENTLOG_FILE_CORRUPT},
-      {"cut to nothing", [&] { ASSERT_EQ(truncate(path.c_str(), 0), 0); }, ERROR_EVENTLOG_FILE_CORRUPT},
-      {"rewritten shorter", [&] { logs_.Add("PC1", "1 100 info 6009 EventLog\n"); }, ERROR_EVENTLOG_FILE_CORRUPT},
-      {"grown", [&] {
+      {"cut to 100 kB", [&] { ASSERT_EQ(truncate(path.c_str(), 100000), 0); },
+       ERROR_EVENTLOG_FILE_CORRUPT},
+      {"cut to nothing", [&] { ASSERT_EQ(truncate(path.c_str(), 0), 0); },
+       ERROR_EVENTLOG_FILE_CORRUPT},
+      {"rewritten shorter", [&] { logs_.Add("PC1", "1 100 info 6009 EventLog\n"); },
+       ERROR_EVENTLOG_FILE_CORRUPT},
+      {"grown",
+       [&] {
          std::FILE* file = std::fopen(path.c_str(), "ab");
          ASSERT_NE(file, nullptr);
          for (int i = 0; i < 100000; ++i) std::fputc('x', file);
@@ -369,16 +399,20 @@ TEST_F(EventLogTest, ALogThatChangesWhileItIsReadFailsAsCorruptOrReadsOn) {
 
 // Record numbers run on from 0xFFFFFFFF to 0; every one is a record's.
 TEST_F(EventLogTest, RecordNumbersRunOnPastTheLargest) {
-  ASSERT_NE(Open("4294967294 100 info 1 A\n4294967295 200 info 2 B\n0 300 info 3 C\n1 400 info 4 D\n"), nullptr);
+  ASSERT_NE(
+      Open("4294967294 100 info 1 A\n4294967295 200 info 2 B\n0 300 info 3 C\n1 400 info 4 D\n"),
+      nullptr);
   const DWORD backwards[] = {1, 0, 4294967295u, 4294967294u};
   for (DWORD number : backwards) {
-    ASSERT_TRUE(ReadEventLogA(log_, kBackwardsFromNewest, 0, buffer_, 100, &read_, &needed_)) << number;
+    ASSERT_TRUE(ReadEventLogA(log_, kBackwardsFromNewest, 0, buffer_, 100, &read_, &needed_))
+        << number;
     EXPECT_EQ(Head(buffer_).RecordNumber, number);
   }
   EXPECT_FALSE(ReadEventLogA(log_, kBackwardsFromNewest, 0, buffer_, 100, &read_, &needed_));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_HANDLE_EOF));
   constexpr DWORD kSeekForwards = EVENTLOG_SEEK_READ | EVENTLOG_FORWARDS_READ;
-  ASSERT_TRUE(ReadEventLogA(log_, kSeekForwards, 4294967295u, buffer_, sizeof buffer_, &read_, &needed_));
+  ASSERT_TRUE(
+      ReadEventLogA(log_, kSeekForwards, 4294967295u, buffer_, sizeof buffer_, &read_, &needed_));
   EXPECT_EQ(Head(buffer_).RecordNumber, 4294967295u);
   EXPECT_EQ(Head(buffer_ + Head(buffer_).Length).RecordNumber, 0u);
   EXPECT_FALSE(ReadEventLogA(log_, kSeekForwards, 2, buffer_, sizeof buffer_, &read_, &needed_));
@@ -386,7 +420,8 @@ TEST_F(EventLogTest, RecordNumbersRunOnPastTheLargest) {
   CloseEventLog(log_);
 
   ASSERT_NE(Open("4294967295 200 info 6009 EventLog\n"), nullptr);
-  ASSERT_TRUE(ReadEventLogA(log_, kBackwardsFromNewest, 0, buffer_, sizeof buffer_, &read_, &needed_));
+  ASSERT_TRUE(
+      ReadEventLogA(log_, kBackwardsFromNewest, 0, buffer_, sizeof buffer_, &read_, &needed_));
   EXPECT_EQ(Head(buffer_).RecordNumber, 4294967295u);
 }
 
@@ -399,7 +434,8 @@ TEST_F(EventLogTest, EveryTruncationOfALogFailsCleanlyOrReadsWholeRecords) {
   std::fclose(file);
 
   for (std::size_t size = 0; size < image.size(); ++size) {
-    logs_.AddBytes("CUT", std::vector<unsigned char>(image.begin(), image.begin() + static_cast<long>(size)));
+    logs_.AddBytes(
+        "CUT", std::vector<unsigned char>(image.begin(), image.begin() + static_cast<long>(size)));
     HANDLE log = OpenEventLogA("CUT", "System");
     if (log == nullptr) {
       EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_EVENTLOG_FILE_CORRUPT)) << size;
@@ -429,10 +465,12 @@ TEST_F(EventLogTest, DamagedLogsFailAsCorruptWhereTheDamageIs) {
   const std::vector<unsigned char> good = evt::BuildImage(records);
   std::uint32_t at[4] = {evt::kHeaderSize};  // where each record and the end-of-file record start
   for (int i = 0; i < 3; ++i) {
-    at[i + 1] = at[i] + static_cast<std::uint32_t>(evt::EncodeRecord(records[static_cast<std::size_t>(i)]).size());
+    at[i + 1] = at[i] + static_cast<std::uint32_t>(
+                            evt::EncodeRecord(records[static_cast<std::size_t>(i)]).size());
   }
   const std::uint32_t size = static_cast<std::uint32_t>(good.size());
-  const auto both_lengths = [&](std::vector<unsigned char>& image, int record, std::uint32_t length) {
+  const auto both_lengths = [&](std::vector<unsigned char>& image, int record,
+                                std::uint32_t length) {
     evt::Store32(&image[at[record]], length);
     evt::Store32(&image[at[record + 1] - 4], length);
   };
@@ -446,46 +484,75 @@ TEST_F(EventLogTest, DamagedLogsFailAsCorruptWhereTheDamageIs) {
   } cases[] = {
       {"intact", [](std::vector<unsigned char>&) {}, kOk, {kOk, kOk, kOk}},
       {"a length that points past the end of the file",
-       [&](std::vector<unsigned char>& image) { both_lengths(image, 1, 0xFFFFFFF0u); }, kOk, {kOk, kCorrupt, kOk}},
+       [&](std::vector<unsigned char>& image) { both_lengths(image, 1, 0xFFFFFFF0u); },
+       kOk,
+       {kOk, kCorrupt, kOk}},
       {"only the leading length points past the end",
-       [&](std::vector<unsigned char>& image) { evt::Store32(&image[at[1]], size * 2); }, kOk, {kOk, kCorrupt, kOk}},
+       [&](std::vector<unsigned char>& image) { evt::Store32(&image[at[1]], size * 2); },
+       kOk,
+       {kOk, kCorrupt, kOk}},
       {"a record length below the 56-byte header",
-       [&](std::vector<unsigned char>& image) { both_lengths(image, 1, 16); }, kOk, {kOk, kCorrupt, kOk}},
-      {"a record length of zero", [&](std::vector<unsigned char>& image) { both_lengths(image, 1, 0); }, kOk,
+       [&](std::vector<unsigned char>& image) { both_lengths(image, 1, 16); },
+       kOk,
+       {kOk, kCorrupt, kOk}},
+      {"a record length of zero",
+       [&](std::vector<unsigned char>& image) { both_lengths(image, 1, 0); },
+       kOk,
        {kOk, kCorrupt, kOk}},
       {"a source name without its NUL",  // the names run into the end of the record
        [&](std::vector<unsigned char>& image) {
          for (std::uint32_t p = at[0] + 56; p < at[1] - 4; p += 2) evt::Store16(&image[p], 'x');
        },
-       kOk, {kOk, kOk, kCorrupt}},
+       kOk,
+       {kOk, kOk, kCorrupt}},
       {"a data length that runs out of the record",
-       [&](std::vector<unsigned char>& image) { evt::Store32(&image[at[2] + evt::kRecordDataLength], 4096); }, kOk,
+       [&](std::vector<unsigned char>& image) {
+         evt::Store32(&image[at[2] + evt::kRecordDataLength], 4096);
+       },
+       kOk,
        {kCorrupt, kOk, kOk}},
       {"a string offset past the record",
        [&](std::vector<unsigned char>& image) {
          evt::Store16(&image[at[2] + evt::kRecordNumStrings], 1);
          evt::Store32(&image[at[2] + evt::kRecordStringOffset], 0x7FFFFFF0u);
        },
-       kOk, {kCorrupt, kOk, kOk}},
+       kOk,
+       {kCorrupt, kOk, kOk}},
       {"the oldest record's offset beyond the end",
-       [&](std::vector<unsigned char>& image) { evt::Store32(&image[evt::kHeaderStartOffset], size + 64); }, kCorrupt,
+       [&](std::vector<unsigned char>& image) {
+         evt::Store32(&image[evt::kHeaderStartOffset], size + 64);
+       },
+       kCorrupt,
        {}},
       {"the end-of-file record's offset beyond the end",
-       [&](std::vector<unsigned char>& image) { evt::Store32(&image[evt::kHeaderEndOffset], 0xFFFFFFFFu); }, kCorrupt,
+       [&](std::vector<unsigned char>& image) {
+         evt::Store32(&image[evt::kHeaderEndOffset], 0xFFFFFFFFu);
+       },
+       kCorrupt,
        {}},
-      {"a header that lies about the record numbers",  // the end-of-file record is rewritten with every record
+      {"a header that lies about the record numbers",  // the end-of-file record is rewritten with
+                                                       // every record
        [&](std::vector<unsigned char>& image) {
          evt::Store32(&image[evt::kHeaderCurrentRecord], 1000);
          evt::Store32(&image[evt::kHeaderOldestRecord], 900);
        },
-       kOk, {kOk, kOk, kOk}},
+       kOk,
+       {kOk, kOk, kOk}},
       {"an end-of-file record that lies about the newest record",
-       [&](std::vector<unsigned char>& image) { evt::Store32(&image[at[3] + evt::kEofCurrentRecord], 1000); },
-       kCorrupt, {}},
+       [&](std::vector<unsigned char>& image) {
+         evt::Store32(&image[at[3] + evt::kEofCurrentRecord], 1000);
+       },
+       kCorrupt,
+       {}},
       {"an end-of-file record that lies about the oldest record",
-       [&](std::vector<unsigned char>& image) { evt::Store32(&image[at[3] + evt::kEofOldestRecord], 2); },
-       kCorrupt, {}},
-      {"a signature wiped", [&](std::vector<unsigned char>& image) { evt::Store32(&image[at[1] + 4], 0); }, kOk,
+       [&](std::vector<unsigned char>& image) {
+         evt::Store32(&image[at[3] + evt::kEofOldestRecord], 2);
+       },
+       kCorrupt,
+       {}},
+      {"a signature wiped",
+       [&](std::vector<unsigned char>& image) { evt::Store32(&image[at[1] + 4], 0); },
+       kOk,
        {kOk, kCorrupt, kOk}},
   };
   for (const auto& c : cases) {
@@ -497,7 +564,8 @@ TEST_F(EventLogTest, DamagedLogsFailAsCorruptWhereTheDamageIs) {
     if (log == nullptr) continue;
     for (DWORD number = 3; number >= 1; --number) {
       read_ = 0;
-      const BOOL ok = ReadEventLogA(log, kSeekBackwards, number, buffer_, sizeof buffer_, &read_, &needed_);
+      const BOOL ok =
+          ReadEventLogA(log, kSeekBackwards, number, buffer_, sizeof buffer_, &read_, &needed_);
       EXPECT_EQ(ok ? kOk : GetLastError(), c.reads[3 - number]) << c.name << ", record " << number;
       if (ok) {
         EXPECT_EQ(Head(buffer_).RecordNumber, number) << c.name;
@@ -513,7 +581,8 @@ TEST_F(EventLogTest, OnlyTheSystemLogIsKept) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   HANDLE log = OpenEventLogA(nullptr, "System");
   ASSERT_NE(log, nullptr);
-  ASSERT_TRUE(ReadEventLogA(log, kBackwardsFromNewest, 0, buffer_, sizeof buffer_, &read_, &needed_));
+  ASSERT_TRUE(
+      ReadEventLogA(log, kBackwardsFromNewest, 0, buffer_, sizeof buffer_, &read_, &needed_));
   EXPECT_EQ(Head(buffer_).EventID & 0xFFFF, 6005u);
   CloseEventLog(log);
 }

@@ -35,7 +35,9 @@ unsigned ParseTime(const std::string& text) {
 // The number in parentheses at the end of "Information event (4)".
 unsigned LastNumber(const std::string& text) {
   const std::size_t open = text.rfind('(');
-  return open == std::string::npos ? 0xDEADBEEF : static_cast<unsigned>(std::strtoul(text.c_str() + open + 1, nullptr, 0));
+  return open == std::string::npos
+             ? 0xDEADBEEF
+             : static_cast<unsigned>(std::strtoul(text.c_str() + open + 1, nullptr, 0));
 }
 
 // evtexport's records, by number; false when it could not read the file.
@@ -65,7 +67,8 @@ bool ReadWithLibevt(const std::string& path, std::vector<Record>* records) {
     if (key == "Computer name") r.computer = AnsiOf(value);
     if (key == "Source name") r.source = AnsiOf(value);
     if (key == "Event category") r.category = static_cast<unsigned>(std::stoul(value));
-    if (key == "Event identifier") r.event_id = static_cast<unsigned>(std::stoul(value, nullptr, 16));
+    if (key == "Event identifier")
+      r.event_id = static_cast<unsigned>(std::stoul(value, nullptr, 16));
     if (key.rfind("String: ", 0) == 0) r.strings.push_back(AnsiOf(value));
   }
   std::stable_sort(records->begin(), records->end(),
@@ -116,8 +119,11 @@ TEST_F(EvtOracle, FixtureLogsReadAlikeStraightAndWrapped) {
     const char* name;
     std::string lines;
   } logs[] = {
-      {"BOOTS", "1 1000 info 6005 EventLog\n2 2000 warning 6009 EventLog 200\n3 3000 error 0xC0001779 Srv\n"},
-      {"TYPES", "7 0 audit-success 1 A\n8 2147483647 audit-failure 2 B\n9 1 32 3 Ereignisprotokoll\n"},
+      {"BOOTS",
+       "1 1000 info 6005 EventLog\n2 2000 warning 6009 EventLog 200\n3 3000 error 0xC0001779 "
+       "Srv\n"},
+      {"TYPES",
+       "7 0 audit-success 1 A\n8 2147483647 audit-failure 2 B\n9 1 32 3 Ereignisprotokoll\n"},
       {"BIG", "1 5000 info 6009 EventLog\n2 6000 info 7000 Big 2000\n3 7000 info 7001 Srv\n"},
       {"MANY", many},
       {"EMPTY", ""},

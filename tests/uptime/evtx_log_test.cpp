@@ -40,7 +40,8 @@ std::vector<unsigned char> SampleBytes() {
 
 void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   ASSERT_TRUE(out.good()) << path;
 }
 
@@ -115,14 +116,16 @@ TEST(EvtxValues, TimesLevelsIdentifiersAndDataAsRecordsHoldThem) {
   }
 
   const std::uint16_t types[] = {4, 1, 1, 2, 4, 4, 4, 4};
-  for (std::uint8_t level = 0; level < 8; ++level) EXPECT_EQ(evtx::EventTypeForLevel(level), types[level]) << +level;
+  for (std::uint8_t level = 0; level < 8; ++level)
+    EXPECT_EQ(evtx::EventTypeForLevel(level), types[level]) << +level;
 
   std::vector<unsigned char> bytes;
   ASSERT_TRUE(evtx::SidFromText("S-1-5-18", &bytes));
   EXPECT_EQ(bytes, (std::vector<unsigned char>{1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0}));
   ASSERT_TRUE(evtx::SidFromText("S-1-5-21-4294967295-2", &bytes));
   EXPECT_EQ(bytes.size(), 8u + 4 * 3);
-  for (const char* bad : {"S-1", "S-1-", "S-1-5-", "S-1-5-x", "s-1-5-18", "S-256-5", "S-1-5-4294967296", "S--1"}) {
+  for (const char* bad :
+       {"S-1", "S-1-", "S-1-5-", "S-1-5-x", "s-1-5-18", "S-256-5", "S-1-5-4294967296", "S--1"}) {
     EXPECT_FALSE(evtx::SidFromText(bad, &bytes)) << bad;
   }
   ASSERT_TRUE(evtx::BytesFromHex("DC07ff00", &bytes));
@@ -183,7 +186,8 @@ TEST_F(EvtxLogTest, ReadsOfTheWindows7LogBehaveAsForClassicLogs) {
   EXPECT_EQ(Head(buffer_.data()).RecordNumber, kNewest);
   EXPECT_TRUE(WholeRecords(buffer_.data(), read_));
   for (DWORD n = kNewest - 1; n >= kNewestBoot; --n) {
-    ASSERT_TRUE(ReadEventLogA(log_, kSeekBackwards, n, buffer_.data(), 1024, &read_, &needed_)) << n;
+    ASSERT_TRUE(ReadEventLogA(log_, kSeekBackwards, n, buffer_.data(), 1024, &read_, &needed_))
+        << n;
     ASSERT_EQ(Head(buffer_.data()).RecordNumber, n);
   }
   const EVENTLOGRECORD boot = Head(buffer_.data());
@@ -197,8 +201,8 @@ TEST_F(EvtxLogTest, ReadsOfTheWindows7LogBehaveAsForClassicLogs) {
 
   // Record 13532 (6005) carries its binary data as data, not as a string;
   // 12060 names its user.
-  ASSERT_TRUE(ReadEventLogA(log_, EVENTLOG_SEEK_READ | EVENTLOG_FORWARDS_READ, 13532, buffer_.data(), 1024, &read_,
-                            &needed_));
+  ASSERT_TRUE(ReadEventLogA(log_, EVENTLOG_SEEK_READ | EVENTLOG_FORWARDS_READ, 13532,
+                            buffer_.data(), 1024, &read_, &needed_));
   EVENTLOGRECORD head = Head(buffer_.data());
   EXPECT_EQ(head.NumStrings, 0);
   ASSERT_EQ(head.DataLength, 24u);
@@ -207,16 +211,20 @@ TEST_F(EvtxLogTest, ReadsOfTheWindows7LogBehaveAsForClassicLogs) {
   ASSERT_TRUE(ReadEventLogA(log_, kSeekBackwards, 12060, buffer_.data(), 1024, &read_, &needed_));
   head = Head(buffer_.data());
   ASSERT_EQ(head.UserSidLength, 12u);
-  EXPECT_EQ(std::vector<unsigned char>(&buffer_[head.UserSidOffset], &buffer_[head.UserSidOffset + 12]),
-            (std::vector<unsigned char>{1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0}));
+  EXPECT_EQ(
+      std::vector<unsigned char>(&buffer_[head.UserSidOffset], &buffer_[head.UserSidOffset + 12]),
+      (std::vector<unsigned char>{1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0}));
 
   // Errors: the bytes a record needs, outside the log.
   const DWORD size = head.Length;
-  EXPECT_FALSE(ReadEventLogA(log_, kSeekBackwards, 12060, buffer_.data(), size - 1, &read_, &needed_));
+  EXPECT_FALSE(
+      ReadEventLogA(log_, kSeekBackwards, 12060, buffer_.data(), size - 1, &read_, &needed_));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
   EXPECT_EQ(needed_, size);
   for (DWORD outside : {kOldest - 1, kNewest + 1, 0u, 0xFFFFFFFFu}) {
-    EXPECT_FALSE(ReadEventLogA(log_, kSeekBackwards, outside, buffer_.data(), 1024, &read_, &needed_)) << outside;
+    EXPECT_FALSE(
+        ReadEventLogA(log_, kSeekBackwards, outside, buffer_.data(), 1024, &read_, &needed_))
+        << outside;
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_HANDLE_EOF)) << outside;
   }
 
@@ -225,8 +233,8 @@ TEST_F(EvtxLogTest, ReadsOfTheWindows7LogBehaveAsForClassicLogs) {
   HANDLE forwards = OpenEventLogA("\\\\w7", "System");
   ASSERT_NE(forwards, nullptr);
   DWORD expected = kOldest;
-  while (ReadEventLogA(forwards, EVENTLOG_SEQUENTIAL_READ | EVENTLOG_FORWARDS_READ, 0, buffer_.data(), 4096, &read_,
-                       &needed_)) {
+  while (ReadEventLogA(forwards, EVENTLOG_SEQUENTIAL_READ | EVENTLOG_FORWARDS_READ, 0,
+                       buffer_.data(), 4096, &read_, &needed_)) {
     for (DWORD at = 0; at < read_; at += Head(&buffer_[at]).Length) {
       ASSERT_EQ(Head(&buffer_[at]).RecordNumber, expected++);
     }
@@ -257,12 +265,16 @@ TEST_F(EvtxLogTest, ALogThatChangesWhileItIsReadFailsAsCorruptOrReadsOn) {
     std::function<void()> change;
     DWORD end;  // how the walk ends
   } cases[] = {
-      {"cut after the fourth chunk", [&] { ASSERT_EQ(truncate(path.c_str(), header + 4 * chunk), 0); },
+      {"cut after the fourth chunk",
+       [&] { ASSERT_EQ(truncate(path.c_str(), header + 4 * chunk), 0); },
        ERROR_EVENTLOG_FILE_CORRUPT},
-      {"cut to nothing", [&] { ASSERT_EQ(truncate(path.c_str(), 0), 0); }, ERROR_EVENTLOG_FILE_CORRUPT},
+      {"cut to nothing", [&] { ASSERT_EQ(truncate(path.c_str(), 0), 0); },
+       ERROR_EVENTLOG_FILE_CORRUPT},
       // A time written a little off: only the records' checksum shows it.
-      {"an older chunk changed", [&] { changed(header + 5 * chunk + 512 + 16, 1); }, ERROR_EVENTLOG_FILE_CORRUPT},
-      {"a chunk replaced by an older one", [&] {
+      {"an older chunk changed", [&] { changed(header + 5 * chunk + 512 + 16, 1); },
+       ERROR_EVENTLOG_FILE_CORRUPT},
+      {"a chunk replaced by an older one",
+       [&] {
          std::vector<unsigned char> moved = sample;
          std::copy_n(sample.begin() + static_cast<long>(header + 2 * chunk), chunk,
                      moved.begin() + static_cast<long>(header + 7 * chunk));
@@ -270,7 +282,8 @@ TEST_F(EvtxLogTest, ALogThatChangesWhileItIsReadFailsAsCorruptOrReadsOn) {
        },
        ERROR_EVENTLOG_FILE_CORRUPT},
       {"the chunk in hand changed", [&] { changed(header + 8 * chunk, chunk); }, ERROR_HANDLE_EOF},
-      {"grown", [&] {
+      {"grown",
+       [&] {
          std::ofstream out(path, std::ios::binary | std::ios::app);
          out << std::string(3 * chunk, 'x');
        },
@@ -281,7 +294,8 @@ TEST_F(EvtxLogTest, ALogThatChangesWhileItIsReadFailsAsCorruptOrReadsOn) {
     log_ = OpenEventLogA("W7", "System");
     ASSERT_NE(log_, nullptr) << c.name;
     DWORD expected = kNewest;
-    ASSERT_TRUE(ReadEventLogA(log_, kBackwardsFromNewest, 0, buffer_.data(), 1024, &read_, &needed_));
+    ASSERT_TRUE(
+        ReadEventLogA(log_, kBackwardsFromNewest, 0, buffer_.data(), 1024, &read_, &needed_));
     c.change();
     do {
       ASSERT_TRUE(WholeRecords(buffer_.data(), read_)) << c.name;
@@ -305,7 +319,8 @@ TEST_F(EvtxLogTest, TheXmlLogIsTakenBeforeTheClassicOne) {
   const std::string boot = std::to_string(kNewestBootTime);
   logs_.Add("PC1", "1 100 info 6009 EventLog\n");
   logs_.Add("pc2", "1 100 info 6009 EventLog\n");
-  for (const char* name : {"PC1.evtx", "pc2.evtx"}) WriteFile(logs_.path() + "/" + name, SampleBytes());
+  for (const char* name : {"PC1.evtx", "pc2.evtx"})
+    WriteFile(logs_.path() + "/" + name, SampleBytes());
   WriteFile(logs_.path() + "/PC2.evtx", {'x'});
   const struct {
     const char* computer;
@@ -318,7 +333,8 @@ TEST_F(EvtxLogTest, TheXmlLogIsTakenBeforeTheClassicOne) {
       EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_EVENTLOG_FILE_CORRUPT)) << c.computer;
       continue;
     }
-    EXPECT_TRUE(ReadEventLogA(log, kBackwardsFromNewest, 0, buffer_.data(), 1024, &read_, &needed_));
+    EXPECT_TRUE(
+        ReadEventLogA(log, kBackwardsFromNewest, 0, buffer_.data(), 1024, &read_, &needed_));
     EXPECT_EQ(Head(buffer_.data()).RecordNumber, kNewest) << c.computer << ": the .evtx log";
     CloseEventLog(log);
   }
@@ -340,20 +356,23 @@ TEST_F(EvtxLogTest, DamagedLogsAreRefusedAsCorrupt) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_EVENTLOG_FILE_CORRUPT)) << what;
   };
   const std::string path = logs_.path() + "/DAMAGED.evtx";
-  std::vector<std::size_t> cuts = {0, 1, 7, 8, 127, 128, 4095, header, header + 1, header + 511, header + 512};
+  std::vector<std::size_t> cuts = {
+      0, 1, 7, 8, 127, 128, 4095, header, header + 1, header + 511, header + 512};
   for (std::size_t c = 1; c <= 9; ++c) {
-    for (std::size_t back : {chunk - 1, chunk / 2, std::size_t{1}}) cuts.push_back(header + c * chunk - back);
+    for (std::size_t back : {chunk - 1, chunk / 2, std::size_t{1}})
+      cuts.push_back(header + c * chunk - back);
     if (c < 9) cuts.push_back(header + c * chunk);
   }
   for (std::size_t size : cuts) {
-    WriteFile(path, std::vector<unsigned char>(sample.begin(), sample.begin() + static_cast<long>(size)));
+    WriteFile(path,
+              std::vector<unsigned char>(sample.begin(), sample.begin() + static_cast<long>(size)));
     refused("cut at " + std::to_string(size));
   }
   // A flipped byte in the file header, in the newest chunk's header, in its
   // string and template tables, among its records.
   const std::size_t newest = header + 8 * chunk;
-  for (std::size_t at : {std::size_t{0}, std::size_t{40}, newest, newest + 8, newest + 48, newest + 200,
-                         newest + 600, newest + 5000, newest + 40000}) {
+  for (std::size_t at : {std::size_t{0}, std::size_t{40}, newest, newest + 8, newest + 48,
+                         newest + 200, newest + 600, newest + 5000, newest + 40000}) {
     std::vector<unsigned char> flipped = sample;
     flipped[at] ^= 0x40;
     WriteFile(path, flipped);
@@ -396,7 +415,8 @@ TEST_F(EvtxLogTest, DamagedLogsAreRefusedAsCorrupt) {
   // there, the log is whole.
   UptimeRun run;
   run.eventlog_dir = logs_.path();
-  WriteFile(path, std::vector<unsigned char>(sample.begin(), sample.begin() + static_cast<long>(used)));
+  WriteFile(path,
+            std::vector<unsigned char>(sample.begin(), sample.begin() + static_cast<long>(used)));
   const std::string found = RunUptime(run, {"/s", "DAMAGED"}).out;
   EXPECT_EQ(found, "Up time: 11 years, 221 days, 4 hours, 47 minutes, and 52 seconds.\n");
   std::vector<unsigned char> unused_flipped = sample;
@@ -405,14 +425,17 @@ TEST_F(EvtxLogTest, DamagedLogsAreRefusedAsCorrupt) {
   EXPECT_EQ(RunUptime(run, {"/s", "DAMAGED"}).out, found);
 
   // Through the program: a message and -1, in both languages.
-  WriteFile(path, std::vector<unsigned char>(sample.begin(), sample.begin() + static_cast<long>(used - 1)));
+  WriteFile(path, std::vector<unsigned char>(sample.begin(),
+                                             sample.begin() + static_cast<long>(used - 1)));
   ProgramResult result = RunUptime(run, {"/s", "DAMAGED"});
   EXPECT_EQ(result.status, 255);
   EXPECT_EQ(result.out, "OpenEventLog error: The event log file is corrupted.\n");
   run.lang = "de_DE.UTF-8";
   result = RunUptime(run, {"/s", "DAMAGED"});
   EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(result.out, "OpenEventLog-Fehler: Die Ereignisprotokolldatei ist besch\x84" "digt.\n");  // ä
+  EXPECT_EQ(result.out,
+            "OpenEventLog-Fehler: Die Ereignisprotokolldatei ist besch\x84"
+            "digt.\n");  // ä
 }
 
 std::vector<unsigned char> DataLog(const char* name) {
@@ -459,13 +482,20 @@ TEST_F(EvtxLogTest, RealLogsWithoutChecksumsWithoutTemplatesAndFromAShadowCopy) 
     DWORD end;
     const char* uptime_out;
   } cases[] = {
-      {"no-checksums-application.evtx", {442, 441, 440}, ERROR_HANDLE_EOF,
-       "Event 6009 not found in system log!\nReadEventLog error: The data area passed to a system call is too "
+      {"no-checksums-application.evtx",
+       {442, 441, 440},
+       ERROR_HANDLE_EOF,
+       "Event 6009 not found in system log!\nReadEventLog error: The data area passed to a system "
+       "call is too "
        "small.\nminNumberOfBytesNeeded: 1260\n"},
-      {"forwarded-without-template.evtx", {1}, ERROR_HANDLE_EOF,
+      {"forwarded-without-template.evtx",
+       {1},
+       ERROR_HANDLE_EOF,
        "Event 6009 not found in system log!\nReadEventLog error: Reached the end of the file.\n"
        "minNumberOfBytesNeeded: 0\n"},
-      {"shadow-copy-system.evtx", {1422, 1421, 1420, 1419, 1418}, ERROR_EVENTLOG_FILE_CORRUPT,
+      {"shadow-copy-system.evtx",
+       {1422, 1421, 1420, 1419, 1418},
+       ERROR_EVENTLOG_FILE_CORRUPT,
        "Event 6009 not found in system log!\nReadEventLog error: The event log file is corrupted.\n"
        "minNumberOfBytesNeeded: 0\n"},
   };
@@ -474,9 +504,11 @@ TEST_F(EvtxLogTest, RealLogsWithoutChecksumsWithoutTemplatesAndFromAShadowCopy) 
     log_ = OpenEventLogA("REAL", "System");
     ASSERT_NE(log_, nullptr) << c.file;
     std::vector<DWORD> numbers;
-    while (ReadEventLogA(log_, kBackwardsFromNewest, 0, buffer_.data(), 0x10000, &read_, &needed_)) {
+    while (
+        ReadEventLogA(log_, kBackwardsFromNewest, 0, buffer_.data(), 0x10000, &read_, &needed_)) {
       ASSERT_TRUE(WholeRecords(buffer_.data(), read_)) << c.file;
-      for (DWORD at = 0; at < read_; at += Head(&buffer_[at]).Length) numbers.push_back(Head(&buffer_[at]).RecordNumber);
+      for (DWORD at = 0; at < read_; at += Head(&buffer_[at]).Length)
+        numbers.push_back(Head(&buffer_[at]).RecordNumber);
     }
     EXPECT_EQ(GetLastError(), c.end) << c.file;
     ASSERT_GE(numbers.size(), c.newest_down.size()) << c.file;
@@ -519,7 +551,7 @@ TEST_F(EvtxLogTest, ADamagedOlderChunkHeaderFailsTheReadThatReachesIt) {
   const std::size_t chunk = 65536;
   const struct {
     std::size_t slot;
-    std::size_t at;  // in the chunk header
+    std::size_t at;   // in the chunk header
     DWORD last_read;  // the oldest record read before the read fails; 0: refused at the open
   } cases[] = {
       {3, 100, 12757},  // records 12575 to 12756 lost
@@ -554,7 +586,8 @@ TEST_F(EvtxLogTest, ADamagedOlderChunkHeaderFailsTheReadThatReachesIt) {
     UptimeRun run;
     run.eventlog_dir = logs_.path();
     EXPECT_EQ(RunUptime(run, {"/s", "DAMAGED"}).out,
-              "Up time: 11 years, 221 days, 4 hours, 47 minutes, and 52 seconds.\n") << what;
+              "Up time: 11 years, 221 days, 4 hours, 47 minutes, and 52 seconds.\n")
+        << what;
   }
 }
 

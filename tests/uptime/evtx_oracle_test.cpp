@@ -41,7 +41,8 @@ std::string Between(const std::string& text, const std::string& before, const st
   const std::size_t begin = text.find(before);
   if (begin == std::string::npos) return {};
   const std::size_t end = text.find(after, begin + before.size());
-  return end == std::string::npos ? std::string() : text.substr(begin + before.size(), end - begin - before.size());
+  return end == std::string::npos ? std::string()
+                                  : text.substr(begin + before.size(), end - begin - before.size());
 }
 
 unsigned Seconds(const std::string& text, const char* format) {
@@ -53,7 +54,8 @@ unsigned Seconds(const std::string& text, const char* format) {
 // The platform's event type for a level, as evtxexport names the level:
 // "Information (4)".
 unsigned TypeOfLevel(const std::string& text) {
-  const unsigned level = static_cast<unsigned>(std::strtoul(text.c_str() + text.rfind('(') + 1, nullptr, 10));
+  const unsigned level =
+      static_cast<unsigned>(std::strtoul(text.c_str() + text.rfind('(') + 1, nullptr, 10));
   return level == 1 || level == 2 ? 1u : level == 3 ? 2u : 4u;
 }
 
@@ -96,7 +98,8 @@ bool ReadWithLibevtx(const std::string& path, std::vector<Record>* records) {
     if (key == "User security identifier") r.user = value;
     if (key == "Computer name") r.computer = AnsiOf(value);
     if (key == "Source name") r.source = AnsiOf(value);
-    if (key == "Event identifier") r.event_id = static_cast<unsigned>(std::stoul(value, nullptr, 16));
+    if (key == "Event identifier")
+      r.event_id = static_cast<unsigned>(std::stoul(value, nullptr, 16));
     if (key.rfind("String: ", 0) == 0) {
       r.strings.push_back(AnsiOf(value));
       in_string = true;
@@ -106,13 +109,15 @@ bool ReadWithLibevtx(const std::string& path, std::vector<Record>* records) {
   std::map<unsigned, std::string> events;
   for (std::size_t at = xml.out.find("<Event "); at != std::string::npos;) {
     const std::size_t next = xml.out.find("<Event ", at + 1);
-    const std::string event = xml.out.substr(at, next == std::string::npos ? std::string::npos : next - at);
+    const std::string event =
+        xml.out.substr(at, next == std::string::npos ? std::string::npos : next - at);
     events[static_cast<unsigned>(std::stoul(Between(event, "<EventRecordID>", "<")))] = event;
     at = next;
   }
   for (Record& r : *records) {
     const std::string& event = events[r.number];
-    r.time_generated = Seconds(Between(event, "<TimeCreated SystemTime=\"", "\""), "%Y-%m-%dT%H:%M:%S");
+    r.time_generated =
+        Seconds(Between(event, "<TimeCreated SystemTime=\"", "\""), "%Y-%m-%dT%H:%M:%S");
     // A time written that a record cannot hold is handed out as the
     // creation time (an exported log's newest record has 0).
     if (r.time_written == kUnheld) r.time_written = r.time_generated;
@@ -133,8 +138,12 @@ std::vector<std::string> Fields(const std::string& line) {
   for (std::size_t i = 0; i < line.size(); ++i) {
     if (line[i] == '\t') {
       fields.emplace_back();
-    } else if (line[i] == '\\' && i + 1 < line.size() && std::strchr("trn\\", line[i + 1]) != nullptr) {
-      fields.back() += line[i + 1] == 't' ? '\t' : line[i + 1] == 'r' ? '\r' : line[i + 1] == 'n' ? '\n' : '\\';
+    } else if (line[i] == '\\' && i + 1 < line.size() &&
+               std::strchr("trn\\", line[i + 1]) != nullptr) {
+      fields.back() += line[i + 1] == 't'   ? '\t'
+                       : line[i + 1] == 'r' ? '\r'
+                       : line[i + 1] == 'n' ? '\n'
+                                            : '\\';
       ++i;
     } else {
       fields.back() += line[i];
@@ -146,9 +155,15 @@ std::vector<std::string> Fields(const std::string& line) {
 // Our record's fields as that script gives them: no empty strings, times
 // in whole seconds, GUIDs in capitals.
 std::vector<std::string> FieldsOf(const Record& r) {
-  std::vector<std::string> fields = {std::to_string(r.number), std::to_string(r.time_generated),
-                                     std::to_string(r.time_written), std::to_string(r.event_id),
-                                     std::to_string(r.type), std::to_string(r.category), r.source, r.computer, r.user};
+  std::vector<std::string> fields = {std::to_string(r.number),
+                                     std::to_string(r.time_generated),
+                                     std::to_string(r.time_written),
+                                     std::to_string(r.event_id),
+                                     std::to_string(r.type),
+                                     std::to_string(r.category),
+                                     r.source,
+                                     r.computer,
+                                     r.user};
   for (const std::string& s : r.strings) {
     if (s.empty()) continue;
     const bool time = s.size() >= 19 && s[4] == '-' && s[10] == 'T' && s[13] == ':';
@@ -165,14 +180,17 @@ std::vector<std::string> FieldsOf(const Record& r) {
 // Hexadecimal digits as the base64 text of their bytes; empty for other text.
 std::string Base64OfHex(const std::string& hex) {
   static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  if (hex.size() % 2 != 0 || hex.find_first_not_of("0123456789ABCDEF") != std::string::npos) return {};
+  if (hex.size() % 2 != 0 || hex.find_first_not_of("0123456789ABCDEF") != std::string::npos)
+    return {};
   std::vector<unsigned> bytes;
-  for (std::size_t i = 0; i < hex.size(); i += 2) bytes.push_back(static_cast<unsigned>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+  for (std::size_t i = 0; i < hex.size(); i += 2)
+    bytes.push_back(static_cast<unsigned>(std::stoul(hex.substr(i, 2), nullptr, 16)));
   std::string text;
   for (std::size_t i = 0; i < bytes.size(); i += 3) {
     const unsigned group = bytes[i] << 16 | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) |
                            (i + 2 < bytes.size() ? bytes[i + 2] : 0);
-    for (std::size_t k = 0; k < 4; ++k) text += i + k <= bytes.size() ? kDigits[group >> (18 - 6 * k) & 63] : '=';
+    for (std::size_t k = 0; k < 4; ++k)
+      text += i + k <= bytes.size() ? kDigits[group >> (18 - 6 * k) & 63] : '=';
   }
   return text;
 }
@@ -270,14 +288,17 @@ std::size_t ExpectAlike(const std::string& path, const std::string& what, unsign
     return r;
   };
   for (std::size_t i = 0; i < ours.size() && i < theirs.size() && i < python.size(); ++i) {
-    EXPECT_EQ(trimmed(ours[i]), trimmed(theirs[i])) << what << ": record " << i << " against evtxexport";
-    ExpectAlikeAsPython(ours[i], python[i], what + ": record " + std::to_string(i) + " against python-evtx");
+    EXPECT_EQ(trimmed(ours[i]), trimmed(theirs[i]))
+        << what << ": record " << i << " against evtxexport";
+    ExpectAlikeAsPython(ours[i], python[i],
+                        what + ": record " + std::to_string(i) + " against python-evtx");
   }
   return ours.size();
 }
 
 TEST(EvtxOracle, TheWindows7LogReadsAlikeFieldByField) {
-  if (!HasOracles()) GTEST_SKIP() << "the oracles are missing (Debian packages libevtx-utils, python3-evtx)";
+  if (!HasOracles())
+    GTEST_SKIP() << "the oracles are missing (Debian packages libevtx-utils, python3-evtx)";
   SavedLogDir logs;
   std::filesystem::copy_file(SAMPLE_EVTX, logs.path() + "/W7.evtx");
   setenv("EVENTLOG_DIR", logs.path().c_str(), 1);
@@ -295,17 +316,22 @@ TEST(EvtxOracle, TheWindows7LogReadsAlikeFieldByField) {
 // The shadow copy has lost records 1156 to 1417; neither oracle reads the
 // forwarded event written without a template (its own test checks it).
 TEST(EvtxOracle, EveryRealLogReadsAlike) {
-  if (!HasOracles()) GTEST_SKIP() << "the oracles are missing (Debian packages libevtx-utils, python3-evtx)";
+  if (!HasOracles())
+    GTEST_SKIP() << "the oracles are missing (Debian packages libevtx-utils, python3-evtx)";
   const std::map<std::string, unsigned> lost = {{"shadow-copy-system.evtx", 1156}};
   std::size_t logs = 0;
   for (const std::filesystem::path& folder :
-       {std::filesystem::path(PROJECT_DIR) / "tests" / "data", std::filesystem::path(PROJECT_DIR) / ".." / "shared" / "data"}) {
+       {std::filesystem::path(PROJECT_DIR) / "tests" / "data",
+        std::filesystem::path(PROJECT_DIR) / ".." / "shared" / "data"}) {
     if (!std::filesystem::is_directory(folder)) continue;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
       const std::string name = entry.path().filename().string();
-      if (entry.path().extension() != ".evtx" || name == "forwarded-without-template.evtx") continue;
+      if (entry.path().extension() != ".evtx" || name == "forwarded-without-template.evtx")
+        continue;
       const auto loss = lost.find(name);
-      EXPECT_GT(ExpectAlike(entry.path().string(), entry.path().string(), loss == lost.end() ? 0 : loss->second), 0u);
+      EXPECT_GT(ExpectAlike(entry.path().string(), entry.path().string(),
+                            loss == lost.end() ? 0 : loss->second),
+                0u);
       ++logs;
     }
   }
@@ -315,7 +341,8 @@ TEST(EvtxOracle, EveryRealLogReadsAlike) {
 // The Windows 7 log as the Event Viewer exports it: each record's time
 // written the next one's creation time, the newest's 0.
 TEST(EvtxOracle, AnExportedLogReadsAlike) {
-  if (!HasOracles()) GTEST_SKIP() << "the oracles are missing (Debian packages libevtx-utils, python3-evtx)";
+  if (!HasOracles())
+    GTEST_SKIP() << "the oracles are missing (Debian packages libevtx-utils, python3-evtx)";
   SavedLogDir logs;
   std::filesystem::copy_file(SAMPLE_EVTX, logs.path() + "/W7.evtx");
   setenv("EVENTLOG_DIR", logs.path().c_str(), 1);
@@ -330,7 +357,8 @@ TEST(EvtxOracle, AnExportedLogReadsAlike) {
   const std::string path = logs.path() + "/exported.evtx";
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(exported.data()), static_cast<std::streamsize>(exported.size()));
+    out.write(reinterpret_cast<const char*>(exported.data()),
+              static_cast<std::streamsize>(exported.size()));
   }
   EXPECT_EQ(ExpectAlike(path, "exported"), 1601u);
 }
@@ -338,24 +366,30 @@ TEST(EvtxOracle, AnExportedLogReadsAlike) {
 // Crafted logs: a wrapped ring, a dirty header, each value type in user
 // data, templates that later events use again.
 TEST(EvtxOracle, CraftedLogsReadAlike) {
-  if (!HasOracles()) GTEST_SKIP() << "the oracles are missing (Debian packages libevtx-utils, python3-evtx)";
+  if (!HasOracles())
+    GTEST_SKIP() << "the oracles are missing (Debian packages libevtx-utils, python3-evtx)";
   const auto event = [](std::int64_t seconds, std::uint16_t id) {
     EvtxEvent e;
     e.written = e.created = FiletimeOf(seconds);
     e.event_id = id;
     e.strings = {"first", "zweite \xC3\xA4", "third & <fourth>"};
-    e.sid = {1, 5, 0, 0, 0, 0, 0, 5, 21, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 0xE9, 3, 0, 0};
+    e.sid = {1, 5, 0, 0, 0, 0, 0, 5, 21, 0, 0,    0, 1, 0,
+             0, 0, 2, 0, 0, 0, 3, 0, 0,  0, 0xE9, 3, 0, 0};
     return e;
   };
   std::vector<std::vector<unsigned char>> chunks;
   for (std::uint64_t c = 0; c < 3; ++c) {
     std::vector<EvtxEvent> events;
-    for (std::uint16_t i = 0; i < 20; ++i) events.push_back(event(1333739528 + i, static_cast<std::uint16_t>(7000 + i)));
+    for (std::uint16_t i = 0; i < 20; ++i)
+      events.push_back(event(1333739528 + i, static_cast<std::uint16_t>(7000 + i)));
     events[3].binary = {0xDC, 0x07, 0, 1};
     events[4].source_name = "Source";
     events[5].qualifiers = 0;
-    events[6].user_data = {{0x08, {1, 0, 0, 0}}, {0x01, {'x', 0, 'y', 0}}, {0x13, {1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0}},
-                           {0x04, {7}}, {0x0A, {1, 2, 3, 4, 5, 6, 7, 8}}};
+    events[6].user_data = {{0x08, {1, 0, 0, 0}},
+                           {0x01, {'x', 0, 'y', 0}},
+                           {0x13, {1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0}},
+                           {0x04, {7}},
+                           {0x0A, {1, 2, 3, 4, 5, 6, 7, 8}}};
     chunks.push_back(EvtxChunk(100 + 20 * c, events));
   }
   const struct {
@@ -371,7 +405,8 @@ TEST(EvtxOracle, CraftedLogsReadAlike) {
     const std::string path = dir.path() + "/crafted.evtx";
     {
       std::ofstream out(path, std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(l.log.data()), static_cast<std::streamsize>(l.log.size()));
+      out.write(reinterpret_cast<const char*>(l.log.data()),
+                static_cast<std::streamsize>(l.log.size()));
     }
     EXPECT_EQ(ExpectAlike(path, l.what), 60u) << l.what;
   }

@@ -29,12 +29,14 @@ constexpr char kCorrupt[] =
 
 void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   ASSERT_TRUE(out.good()) << path;
 }
 
 void Store(std::vector<unsigned char>* bytes, std::size_t at, std::uint64_t value, int width) {
-  for (int i = 0; i < width; ++i) (*bytes)[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
+  for (int i = 0; i < width; ++i)
+    (*bytes)[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
 }
 
 EvtxEvent Service(std::int64_t seconds) {
@@ -77,7 +79,8 @@ std::vector<std::vector<unsigned char>> Chunks(std::size_t count, std::size_t pe
 
 // The chunks placed in the file so that ring position 0 (the oldest) is at
 // file index `oldest_at`, behind a header that says so.
-std::vector<unsigned char> Ring(const std::vector<std::vector<unsigned char>>& chunks, std::size_t oldest_at) {
+std::vector<unsigned char> Ring(const std::vector<std::vector<unsigned char>>& chunks,
+                                std::size_t oldest_at) {
   const std::size_t n = chunks.size();
   std::vector<std::vector<unsigned char>> in_file(n);
   for (std::size_t p = 0; p < n; ++p) in_file[(oldest_at + p) % n] = chunks[p];
@@ -91,7 +94,8 @@ class EvtxReaderTest : public ::testing::Test {
 
   // Every record of the log, oldest first, with the user and the data;
   // false when the log does not open or a read fails before its end.
-  bool ReadAll(const std::vector<unsigned char>& log, std::vector<ReadRecord>* records, DWORD* error = nullptr) {
+  bool ReadAll(const std::vector<unsigned char>& log, std::vector<ReadRecord>* records,
+               DWORD* error = nullptr) {
     WriteFile(logs_.path() + "/CRAFTED.evtx", log);
     records->clear();
     const bool whole = ReadEveryRecord("CRAFTED", true, records);
@@ -109,7 +113,8 @@ class EvtxReaderTest : public ::testing::Test {
 
   // What uptime answers from the log, against a classic log whose newest
   // boot record has the time `boot`.
-  void ExpectUpTimeSince(const std::vector<unsigned char>& log, std::int64_t boot, const std::string& what) {
+  void ExpectUpTimeSince(const std::vector<unsigned char>& log, std::int64_t boot,
+                         const std::string& what) {
     WriteFile(logs_.path() + "/CRAFTED.evtx", log);
     logs_.Add("CLASSIC", "1 " + std::to_string(boot) + " info 6009 EventLog\n");
     UptimeRun run;
@@ -157,9 +162,11 @@ TEST_F(EvtxReaderTest, AWrappedRingReadsFromItsOldestChunkToItsNewest) {
     std::int64_t newest_boot;
     const char* what;
   } cases[] = {
-      {Chunks(5, 40, {0, 4}), 2, Range(1000, 200), kBoot - 3600 + 4 * 60, "boot in the newest chunk"},
+      {Chunks(5, 40, {0, 4}), 2, Range(1000, 200), kBoot - 3600 + 4 * 60,
+       "boot in the newest chunk"},
       {Chunks(5, 40, {0}), 3, Range(1000, 200), kBoot - 3600, "boot only in the oldest chunk"},
-      {Chunks(5, 40, {1, 2}), 3, Range(1000, 200), kBoot - 3600 + 2 * 60, "boot in the chunk first in the file"},
+      {Chunks(5, 40, {1, 2}), 3, Range(1000, 200), kBoot - 3600 + 2 * 60,
+       "boot in the chunk first in the file"},
       {Chunks(5, 40, {3}), 0, Range(1000, 200), kBoot - 3600 + 3 * 60, "not wrapped"},
       {SampleChunks(), 1, Range(12049, 1601), kBoot, "Windows 7 log, oldest second in the file"},
       {SampleChunks(), 5, Range(12049, 1601), kBoot, "Windows 7 log, oldest sixth"},
@@ -176,8 +183,8 @@ TEST_F(EvtxReaderTest, AWrappedRingReadsFromItsOldestChunkToItsNewest) {
     std::vector<unsigned char> buffer(0x10000);
     DWORD read = 0, needed = 0;
     unsigned expected = c.numbers.back();
-    while (ReadEventLogA(handle, EVENTLOG_SEQUENTIAL_READ | EVENTLOG_BACKWARDS_READ, 0, buffer.data(), 8192, &read,
-                         &needed)) {
+    while (ReadEventLogA(handle, EVENTLOG_SEQUENTIAL_READ | EVENTLOG_BACKWARDS_READ, 0,
+                         buffer.data(), 8192, &read, &needed)) {
       EVENTLOGRECORD head;
       for (DWORD at = 0; at < read; at += head.Length) {
         std::memcpy(&head, buffer.data() + at, sizeof head);
@@ -187,8 +194,9 @@ TEST_F(EvtxReaderTest, AWrappedRingReadsFromItsOldestChunkToItsNewest) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_HANDLE_EOF)) << c.what;
     EXPECT_EQ(expected + 1, c.numbers.front()) << c.what;
     for (unsigned n : {c.numbers.front(), c.numbers[c.numbers.size() / 2], c.numbers.back()}) {
-      ASSERT_TRUE(ReadEventLogA(handle, EVENTLOG_SEEK_READ | EVENTLOG_BACKWARDS_READ, n, buffer.data(), 1024, &read,
-                                &needed)) << c.what << " " << n;
+      ASSERT_TRUE(ReadEventLogA(handle, EVENTLOG_SEEK_READ | EVENTLOG_BACKWARDS_READ, n,
+                                buffer.data(), 1024, &read, &needed))
+          << c.what << " " << n;
       EVENTLOGRECORD head;
       std::memcpy(&head, buffer.data(), sizeof head);
       EXPECT_EQ(head.RecordNumber, n) << c.what;
@@ -228,17 +236,31 @@ TEST_F(EvtxReaderTest, ChunksAnywhereAreReadInTheOrderOfTheirNumbersAndAGapIsLos
   const std::vector<unsigned char> zero(kChunk, 0);
   const struct {
     std::vector<std::vector<unsigned char>> in_file;
-    std::uint64_t current;  // the header's
+    std::uint64_t current;              // the header's
     std::vector<unsigned> newest_down;  // read backwards before the read fails, or all
     bool whole;
     const char* what;
   } cases[] = {
-      {{chunks[0], zero, chunks[1], zero, zero, chunks[2], chunks[3], zero, chunks[4]}, 0, Range(1000, 200), true,
+      {{chunks[0], zero, chunks[1], zero, zero, chunks[2], chunks[3], zero, chunks[4]},
+       0,
+       Range(1000, 200),
+       true,
        "unused slots between the chunks"},
-      {{chunks[3], chunks[0], zero, chunks[4], chunks[1], chunks[2]}, 4, Range(1000, 200), true, "in any order"},
-      {{chunks[0], chunks[1], chunks[2], zero, zero, chunks[4]}, 2, Range(1160, 40), false,
+      {{chunks[3], chunks[0], zero, chunks[4], chunks[1], chunks[2]},
+       4,
+       Range(1000, 200),
+       true,
+       "in any order"},
+      {{chunks[0], chunks[1], chunks[2], zero, zero, chunks[4]},
+       2,
+       Range(1160, 40),
+       false,
        "records 1120 to 1159 lost, the current chunk before them"},
-      {{chunks[0], chunks[1], chunks[4], zero}, 1, Range(1160, 40), false, "records 1080 to 1159 lost"},
+      {{chunks[0], chunks[1], chunks[4], zero},
+       1,
+       Range(1160, 40),
+       false,
+       "records 1080 to 1159 lost"},
   };
   for (const auto& c : cases) {
     std::vector<unsigned char> log =
@@ -249,15 +271,17 @@ TEST_F(EvtxReaderTest, ChunksAnywhereAreReadInTheOrderOfTheirNumbersAndAGapIsLos
     std::vector<unsigned char> buffer(0x10000);
     DWORD read = 0, needed = 0;
     std::vector<unsigned> numbers;
-    while (ReadEventLogA(handle, EVENTLOG_SEQUENTIAL_READ | EVENTLOG_BACKWARDS_READ, 0, buffer.data(), 4096, &read,
-                         &needed)) {
+    while (ReadEventLogA(handle, EVENTLOG_SEQUENTIAL_READ | EVENTLOG_BACKWARDS_READ, 0,
+                         buffer.data(), 4096, &read, &needed)) {
       EVENTLOGRECORD head;
       for (DWORD at = 0; at < read; at += head.Length) {
         std::memcpy(&head, buffer.data() + at, sizeof head);
         numbers.insert(numbers.begin(), head.RecordNumber);
       }
     }
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(c.whole ? ERROR_HANDLE_EOF : ERROR_EVENTLOG_FILE_CORRUPT)) << c.what;
+    EXPECT_EQ(GetLastError(),
+              static_cast<DWORD>(c.whole ? ERROR_HANDLE_EOF : ERROR_EVENTLOG_FILE_CORRUPT))
+        << c.what;
     EXPECT_EQ(numbers, c.newest_down) << c.what;
     CloseEventLog(handle);
     UptimeRun run;
@@ -354,8 +378,10 @@ TEST_F(EvtxReaderTest, ValuesOfEveryTypeBecomeStrings) {
       {{0x0E, bytes({0xDC, 0x07, 0x0A})}, {"DC070A"}},
       {{0x0F, bytes({0x78, 0x56, 0x34, 0x12, 0x34, 0x12, 0x78, 0x56, 1, 2, 3, 4, 5, 6, 7, 8})},
        {"{12345678-1234-5678-0102-030405060708}"}},
-      {{0x11, bytes({0x00, 0x34, 0x23, 0x29, 0x29, 0x14, 0xCD, 0x01})}, {"2012-04-06T19:12:08.000000000Z"}},
-      {{0x12, bytes({0xDC, 0x07, 4, 0, 5, 0, 6, 0, 19, 0, 12, 0, 8, 0, 0x7B, 0})}, {"2012-04-06T19:12:08.123Z"}},
+      {{0x11, bytes({0x00, 0x34, 0x23, 0x29, 0x29, 0x14, 0xCD, 0x01})},
+       {"2012-04-06T19:12:08.000000000Z"}},
+      {{0x12, bytes({0xDC, 0x07, 4, 0, 5, 0, 6, 0, 19, 0, 12, 0, 8, 0, 0x7B, 0})},
+       {"2012-04-06T19:12:08.123Z"}},
       {{0x13, bytes({1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0})}, {"S-1-5-18"}},
       {{0x14, bytes({0xEF, 0xBE, 0xAD, 0xDE})}, {"0xdeadbeef"}},
       {{0x15, bytes({1, 0, 0, 0, 0, 0, 0, 0x80})}, {"0x8000000000000001"}},
@@ -384,8 +410,10 @@ TEST_F(EvtxReaderTest, ValuesOfEveryTypeBecomeStrings) {
   ASSERT_TRUE(ReadAll(EvtxFile({EvtxChunk(1, events)}, 0, 0, 1), &records));
   ASSERT_EQ(records.size(), events.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
-    const std::vector<std::string>& expected = i < std::size(cases) ? cases[i].strings : all_strings;
-    EXPECT_EQ(records[i].strings, expected) << "type " << (i < std::size(cases) ? +cases[i].value.type : -1);
+    const std::vector<std::string>& expected =
+        i < std::size(cases) ? cases[i].strings : all_strings;
+    EXPECT_EQ(records[i].strings, expected)
+        << "type " << (i < std::size(cases) ? +cases[i].value.type : -1);
     EXPECT_EQ(records[i].user, "S-1-5-19") << i;
     EXPECT_EQ(records[i].source, "Service Control Manager") << i;
     EXPECT_EQ(records[i].event_id, 0x40001B7Cu) << i;
@@ -416,7 +444,8 @@ TEST_F(EvtxReaderTest, TheRecordTakesEachFieldFromItsPlace) {
   EXPECT_EQ(records[0].time_generated, static_cast<unsigned>(kBoot));
   EXPECT_EQ(records[0].time_written, static_cast<unsigned>(kBoot + 5));
   EXPECT_EQ(records[0].strings,
-            (std::vector<std::string>{"6.01.", "7601", "Service Pack 1", "Multiprocessor Free", "17514", "DC070400"}));
+            (std::vector<std::string>{"6.01.", "7601", "Service Pack 1", "Multiprocessor Free",
+                                      "17514", "DC070400"}));
   EXPECT_EQ(records[1].source, "Service Control Manager");
   EXPECT_EQ(records[1].event_id, 7036u);
   EXPECT_EQ(records[1].type, static_cast<unsigned>(EVENTLOG_WARNING_TYPE));
@@ -427,11 +456,13 @@ TEST_F(EvtxReaderTest, TheRecordTakesEachFieldFromItsPlace) {
 // made-up span. A time written it cannot hold is handed out as the
 // creation time: exported logs have 0 there.
 TEST_F(EvtxReaderTest, ACreationTimeARecordCannotHoldIsDamageAWrittenTimeIsNot) {
-  for (const std::int64_t written : {std::int64_t{-11644473600}, std::int64_t{-86400}, std::int64_t{0x100000000}}) {
+  for (const std::int64_t written :
+       {std::int64_t{-11644473600}, std::int64_t{-86400}, std::int64_t{0x100000000}}) {
     EvtxEvent boot = Boot(kBoot);
     boot.written = FiletimeOf(written);
     std::vector<ReadRecord> records;
-    ASSERT_TRUE(ReadAll(EvtxFile({EvtxChunk(1, {Boot(kBoot - 99), boot})}, 0, 0, 1), &records)) << written;
+    ASSERT_TRUE(ReadAll(EvtxFile({EvtxChunk(1, {Boot(kBoot - 99), boot})}, 0, 0, 1), &records))
+        << written;
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1].time_written, static_cast<unsigned>(kBoot)) << written;
     EXPECT_EQ(records[1].time_generated, static_cast<unsigned>(kBoot)) << written;
@@ -450,7 +481,8 @@ TEST_F(EvtxReaderTest, ACreationTimeARecordCannotHoldIsDamageAWrittenTimeIsNot) 
     EvtxEvent boot = Boot(kBoot);
     boot.created = FiletimeOf(c.created);
     boot.written = FiletimeOf(c.written);
-    const std::vector<unsigned char> log = EvtxFile({EvtxChunk(1, {Boot(kBoot - 99), boot, Service(kBoot)})}, 0, 0, 1);
+    const std::vector<unsigned char> log =
+        EvtxFile({EvtxChunk(1, {Boot(kBoot - 99), boot, Service(kBoot)})}, 0, 0, 1);
     std::vector<ReadRecord> records;
     DWORD error = 0;
     EXPECT_FALSE(ReadAll(log, &records, &error)) << c.what;
@@ -480,8 +512,8 @@ TEST_F(EvtxReaderTest, DamageBehindValidChecksumsFailsTheReadThatReachesIt) {
   std::vector<unsigned char> buffer(0x7FFFF);
   DWORD read = 0, needed = 0;
   unsigned expected = 1119;
-  while (ReadEventLogA(handle, EVENTLOG_SEQUENTIAL_READ | EVENTLOG_BACKWARDS_READ, 0, buffer.data(), 4096, &read,
-                       &needed)) {
+  while (ReadEventLogA(handle, EVENTLOG_SEQUENTIAL_READ | EVENTLOG_BACKWARDS_READ, 0, buffer.data(),
+                       4096, &read, &needed)) {
     EVENTLOGRECORD head;
     for (DWORD at = 0; at < read; at += head.Length) {
       std::memcpy(&head, buffer.data() + at, sizeof head);
@@ -491,8 +523,8 @@ TEST_F(EvtxReaderTest, DamageBehindValidChecksumsFailsTheReadThatReachesIt) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_EVENTLOG_FILE_CORRUPT));
   EXPECT_EQ(expected, 1030u);  // 1031 to 1119 read; 1030 is the damaged one
   // Seeking past the damage reads the older records again.
-  ASSERT_TRUE(ReadEventLogA(handle, EVENTLOG_SEEK_READ | EVENTLOG_FORWARDS_READ, 1029, buffer.data(), 200, &read,
-                            &needed));
+  ASSERT_TRUE(ReadEventLogA(handle, EVENTLOG_SEEK_READ | EVENTLOG_FORWARDS_READ, 1029,
+                            buffer.data(), 200, &read, &needed));
   CloseEventLog(handle);
 
   UptimeRun run;
@@ -513,11 +545,15 @@ TEST_F(EvtxReaderTest, TruncationAndEveryHeaderFieldAtItsLimits) {
   const auto outcome = [&](const std::vector<unsigned char>& bytes) {
     std::vector<ReadRecord> records;
     DWORD error = 0;
-    if (ReadAll(bytes, &records, &error)) return records == sound ? std::string("same") : std::string("different");
-    return error == ERROR_EVENTLOG_FILE_CORRUPT ? std::string("corrupt") : "error " + std::to_string(error);
+    if (ReadAll(bytes, &records, &error))
+      return records == sound ? std::string("same") : std::string("different");
+    return error == ERROR_EVENTLOG_FILE_CORRUPT ? std::string("corrupt")
+                                                : "error " + std::to_string(error);
   };
   for (std::size_t size = 0; size < log.size(); size += size < 600 ? 37 : 7919) {
-    EXPECT_EQ(outcome(std::vector<unsigned char>(log.begin(), log.begin() + static_cast<long>(size))), "corrupt")
+    EXPECT_EQ(
+        outcome(std::vector<unsigned char>(log.begin(), log.begin() + static_cast<long>(size))),
+        "corrupt")
         << "cut at " << size;
   }
 
@@ -528,23 +564,23 @@ TEST_F(EvtxReaderTest, TruncationAndEveryHeaderFieldAtItsLimits) {
     const char* at_zero;
     const char* at_max;
   } fields[] = {
-      {8, 8, "same", "corrupt"},          // oldest chunk: past the file's end, the file was cut
-      {16, 8, "same", "corrupt"},         // current chunk: the chunks' own numbers count
-      {24, 8, "same", "same"},            // next record number
-      {32, 4, "corrupt", "corrupt"},      // header size
-      {36, 2, "same", "same"},            // minor version
-      {38, 2, "corrupt", "corrupt"},      // major version
-      {40, 2, "corrupt", "corrupt"},      // header block size
-      {42, 2, "same", "same"},            // chunk count, which a log that has not wrapped does not need
-      {120, 4, "same", "same"},           // flags
-      {middle + 8, 8, "same", "same"},    // the chunk's first record counted in the file
-      {middle + 16, 8, "same", "same"},   // and its last
-      {middle + 24, 8, "corrupt", "corrupt"},  // its first record number
-      {middle + 32, 8, "corrupt", "corrupt"},  // its last record number
-      {middle + 40, 4, "corrupt", "corrupt"},  // its header size
-      {middle + 44, 4, "corrupt", "corrupt"},  // its last record's offset
-      {middle + 48, 4, "corrupt", "corrupt"},  // its free space's offset
-      {middle + 120, 4, "same", "same"},       // its flags
+      {8, 8, "same", "corrupt"},      // oldest chunk: past the file's end, the file was cut
+      {16, 8, "same", "corrupt"},     // current chunk: the chunks' own numbers count
+      {24, 8, "same", "same"},        // next record number
+      {32, 4, "corrupt", "corrupt"},  // header size
+      {36, 2, "same", "same"},        // minor version
+      {38, 2, "corrupt", "corrupt"},  // major version
+      {40, 2, "corrupt", "corrupt"},  // header block size
+      {42, 2, "same", "same"},        // chunk count, which a log that has not wrapped does not need
+      {120, 4, "same", "same"},       // flags
+      {middle + 8, 8, "same", "same"},              // the chunk's first record counted in the file
+      {middle + 16, 8, "same", "same"},             // and its last
+      {middle + 24, 8, "corrupt", "corrupt"},       // its first record number
+      {middle + 32, 8, "corrupt", "corrupt"},       // its last record number
+      {middle + 40, 4, "corrupt", "corrupt"},       // its header size
+      {middle + 44, 4, "corrupt", "corrupt"},       // its last record's offset
+      {middle + 48, 4, "corrupt", "corrupt"},       // its free space's offset
+      {middle + 120, 4, "same", "same"},            // its flags
       {middle + 512 + 4, 4, "corrupt", "corrupt"},  // its first record's size
       {middle + 512 + 8, 8, "corrupt", "corrupt"},  // its first record's number
   };
@@ -553,7 +589,8 @@ TEST_F(EvtxReaderTest, TruncationAndEveryHeaderFieldAtItsLimits) {
       std::vector<unsigned char> changed = log;
       Store(&changed, f.at, max ? ~0ull : 0, f.width);
       SealEvtx(&changed);
-      EXPECT_EQ(outcome(changed), max ? f.at_max : f.at_zero) << "field at " << f.at << (max ? " at max" : " at 0");
+      EXPECT_EQ(outcome(changed), max ? f.at_max : f.at_zero)
+          << "field at " << f.at << (max ? " at max" : " at 0");
     }
   }
 
@@ -571,7 +608,8 @@ TEST_F(EvtxReaderTest, TruncationAndEveryHeaderFieldAtItsLimits) {
     DWORD error = 0;
     if (ReadAll(flipped, &records, &error)) {
       ASSERT_EQ(records.size(), sound.size()) << "byte " << at;
-      for (std::size_t i = 0; i < records.size(); ++i) ASSERT_EQ(records[i].number, sound[i].number);
+      for (std::size_t i = 0; i < records.size(); ++i)
+        ASSERT_EQ(records[i].number, sound[i].number);
     } else {
       EXPECT_EQ(error, static_cast<DWORD>(ERROR_EVENTLOG_FILE_CORRUPT)) << "byte " << at;
     }
@@ -607,7 +645,8 @@ TEST_F(EvtxReaderTest, SelfReferenceAndDeepNestingAreDamage) {
     if (level == 0) {
       name = binxml + static_cast<std::uint32_t>(deep.size()) + 4;
       put(&deep, name, 4);
-      for (int b : {0, 0, 0, 0, 0, 0, 1, 0, 0x61, 0, 0, 0}) deep.push_back(static_cast<unsigned char>(b));
+      for (int b : {0, 0, 0, 0, 0, 0, 1, 0, 0x61, 0, 0, 0})
+        deep.push_back(static_cast<unsigned char>(b));
     } else {
       put(&deep, name, 4);
     }
@@ -659,12 +698,18 @@ TEST_F(EvtxReaderTest, EveryRefusalSaysWhyAndWhereOnRequest) {
   } cases[] = {
       {changed(10, 7, 1, false), "124", "file header: checksum does not match"},
       {changed(0, 0, 1, true), "0", "file header: no file signature"},
-      {changed(second + 100, 0xAA, 1, false), std::to_string(second), "chunk header damaged: the records it held are lost"},
-      {changed(second + 1000, 0xAA, 1, false), std::to_string(second + 52), "chunk records: checksum does not match"},
-      {changed(newest + 1000, 0xAA, 1, false), std::to_string(newest + 52), "chunk records: checksum does not match"},
-      {changed(second + 512 + 4, 9, 4, true), std::to_string(second + 512 + 4), "record header: size does not add up"},
-      {changed(second + 512 + 8, 7, 8, true), std::to_string(second + 512 + 8), "record header: number out of sequence"},
-      {changed(second + 512 + 28, 0x7F, 1, true), std::to_string(second + 512 + 28), "BinXML: a token no event holds"},
+      {changed(second + 100, 0xAA, 1, false), std::to_string(second),
+       "chunk header damaged: the records it held are lost"},
+      {changed(second + 1000, 0xAA, 1, false), std::to_string(second + 52),
+       "chunk records: checksum does not match"},
+      {changed(newest + 1000, 0xAA, 1, false), std::to_string(newest + 52),
+       "chunk records: checksum does not match"},
+      {changed(second + 512 + 4, 9, 4, true), std::to_string(second + 512 + 4),
+       "record header: size does not add up"},
+      {changed(second + 512 + 8, 7, 8, true), std::to_string(second + 512 + 8),
+       "record header: number out of sequence"},
+      {changed(second + 512 + 28, 0x7F, 1, true), std::to_string(second + 512 + 28),
+       "BinXML: a token no event holds"},
       {EvtxFile(with_late, 0, 3, 4), "", "event: creation time a record cannot hold"},
       {EvtxFile({chunks[0], chunks[1], chunks[3]}, 0, 2, 3), std::to_string(second),
        "records lost: no chunk holds the numbers below this chunk's"},
@@ -683,14 +728,16 @@ TEST_F(EvtxReaderTest, EveryRefusalSaysWhyAndWhereOnRequest) {
     EXPECT_EQ(traced.out, quiet.out) << c.reason;
     const std::string head = path + ": offset " + c.offset;
     EXPECT_EQ(traced.err.rfind(head, 0), 0u) << c.reason << ": " << traced.err;
-    EXPECT_EQ(traced.err.substr(traced.err.find(": ", path.size() + 2) + 2), std::string(c.reason) + "\n")
+    EXPECT_EQ(traced.err.substr(traced.err.find(": ", path.size() + 2) + 2),
+              std::string(c.reason) + "\n")
         << traced.err;
   }
 
   // The classic reader's verdicts pass the same way.
   logs_.Add("CLASSIC", "1 100 info 6009 EventLog\n2 200 info 7036 Service\n");
   std::ifstream in(logs_.path() + "/CLASSIC.evt", std::ios::binary);
-  std::vector<unsigned char> classic{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<unsigned char> classic{std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>()};
   classic[4] ^= 0x01;
   WriteFile(logs_.path() + "/CLASSIC.evt", classic);
   run.trace = "1";

@@ -72,7 +72,8 @@ TEST(EvtxText, AnOddUnitAtEveryPositionOfEveryLengthIsCaughtWhereItIs) {
         if (odd.becomes == nullptr) want.resize(at);
         const Converted got = Convert(text, odd.nul);
         EXPECT_EQ(got.text, want) << odd.what << ", length " << length << ", at " << at;
-        EXPECT_EQ(got.ended, odd.becomes == nullptr) << odd.what << ", length " << length << ", at " << at;
+        EXPECT_EQ(got.ended, odd.becomes == nullptr)
+            << odd.what << ", length " << length << ", at " << at;
       }
     }
   }

@@ -17,7 +17,8 @@ namespace {
 
 std::string NotFound(const std::string& system_text, const char* lang) {
   if (std::string(lang).rfind("de", 0) == 0) {
-    return "Ereignis 6009 wurde im Ereignisprotokoll 'System' nicht gefunden!\nReadEventLog-Fehler: " +
+    return "Ereignis 6009 wurde im Ereignisprotokoll 'System' nicht "
+           "gefunden!\nReadEventLog-Fehler: " +
            system_text + "minNumberOfBytesNeeded: 0\n";
   }
   return "Event 6009 not found in system log!\nReadEventLog error: " + system_text +
@@ -38,9 +39,12 @@ const CallFault kCallFaults[] = {
     {"OpenEventLogA", "fail:5", "OpenEventLog error: Access is denied.\n",
      "OpenEventLog-Fehler: Zugriff verweigert\n"},
     {"ReadEventLogA", "fail:1500", NotFound("The event log file is corrupted.\n", "en"),
-     NotFound("Die Ereignisprotokolldatei ist besch\x84" "digt.\n", "de")},  // ä
+     NotFound("Die Ereignisprotokolldatei ist besch\x84"
+              "digt.\n",
+              "de")},  // ä
     {"malloc", "fail", "malloc error: Not enough storage is available to process this command.\n",
-     "malloc-Fehler: Nicht gen\x81gend Speicher verf\x81gbar, um diesen Befehl zu verarbeiten.\n"},  // ü ü
+     "malloc-Fehler: Nicht gen\x81gend Speicher verf\x81gbar, um diesen Befehl zu "
+     "verarbeiten.\n"},  // ü ü
 };
 
 // The system text itself cannot be had: its allocation fails.
@@ -52,7 +56,8 @@ bool StartsWith(const std::string& line, const char* prefix) { return line.rfind
 
 bool EndsWith(const std::string& line, const char* suffix) {
   const std::string tail = suffix;
-  return line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+  return line.size() >= tail.size() &&
+         line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // What was taken was given back, the latest first; and the first failure
@@ -86,7 +91,8 @@ TEST(Faults, EachFailingCallIsReportedAndEverythingTakenIsGivenBack) {
     ASSERT_EQ(clean.out, "1");
     ASSERT_EQ(clean.status, 0);
     EXPECT_EQ(ledger.Unbalanced(), "");
-    for (const CallFault& fault : kCallFaults) calls[fault.call] = ledger.Count(std::string(fault.call) + " ");
+    for (const CallFault& fault : kCallFaults)
+      calls[fault.call] = ledger.Count(std::string(fault.call) + " ");
   }
   const std::map<std::string, int> expected_calls = {
       {"GetVersionExA", 1}, {"OpenEventLogA", 1}, {"ReadEventLogA", 3}, {"malloc", 2}};
@@ -96,8 +102,8 @@ TEST(Faults, EachFailingCallIsReportedAndEverythingTakenIsGivenBack) {
     for (int nth = 1; nth <= calls[fault.call]; ++nth) {
       for (const char* lang : {"en_US.UTF-8", "de_DE.UTF-8"}) {
         for (const bool with_text : {true, false}) {
-          const std::string faults = std::string(fault.call) + "#" + std::to_string(nth) + "=" + fault.action +
-                                     (with_text ? "" : kNoSystemText);
+          const std::string faults = std::string(fault.call) + "#" + std::to_string(nth) + "=" +
+                                     fault.action + (with_text ? "" : kNoSystemText);
           Ledger ledger;
           UptimeRun run = WithLedger(ledger.path(), logs.path(), faults);
           run.lang = lang;
@@ -118,7 +124,8 @@ TEST(Faults, EachFailingCallIsReportedAndEverythingTakenIsGivenBack) {
 // page 850; errors that a real log reports.
 TEST(Faults, OtherErrorCodesOnTheSamePaths) {
   SavedLogDir logs;
-  logs.Add("PC1", "1 " + std::to_string(kFixedNow - 3600) + " info 6009 EventLog\n2 1 info 7000 Srv\n");
+  logs.Add("PC1",
+           "1 " + std::to_string(kFixedNow - 3600) + " info 6009 EventLog\n2 1 info 7000 Srv\n");
   const struct {
     const char* faults;
     const char* lang;
@@ -126,8 +133,10 @@ TEST(Faults, OtherErrorCodesOnTheSamePaths) {
   } cases[] = {
       {"GetVersionExA=fail:99999", "en_US.UTF-8", ""},
       {"GetVersionExA=fail:122", "de_DE.UTF-8",
-       "GetVersionEx error: Der an einen Systemaufruf \x81" "bergebene Datenbereich ist zu klein.\n"},  // ü
-      {"OpenEventLogA=fail:1722", "de_DE.UTF-8", "OpenEventLog-Fehler: Der RPC-Server ist nicht verf\x81gbar.\n"},
+       "GetVersionEx error: Der an einen Systemaufruf \x81"
+       "bergebene Datenbereich ist zu klein.\n"},  // ü
+      {"OpenEventLogA=fail:1722", "de_DE.UTF-8",
+       "OpenEventLog-Fehler: Der RPC-Server ist nicht verf\x81gbar.\n"},
       {"OpenEventLogA=fail:99999", "en_US.UTF-8", ""},
       {"ReadEventLogA#1=fail:6", "en_US.UTF-8", NotFound("The handle is invalid.\n", "en")},
       {"ReadEventLogA#2=fail:38", "en_US.UTF-8", NotFound("Reached the end of the file.\n", "en")},
@@ -167,7 +176,8 @@ TEST(Faults, AFileWhoseSizeCannotBeLearnedFailsTheOpenWithItsError) {
   };
   for (const auto& c : cases) {
     Ledger ledger;
-    const ProgramResult result = RunUptime(WithLedger(ledger.path(), logs.path(), c.faults), {"/s", c.computer});
+    const ProgramResult result =
+        RunUptime(WithLedger(ledger.path(), logs.path(), c.faults), {"/s", c.computer});
     EXPECT_EQ(result.out, c.out) << c.computer << " " << c.faults;
     EXPECT_EQ(result.status, 255) << c.computer << " " << c.faults;
     ExpectBalanced(ledger, c.faults);

@@ -47,9 +47,9 @@ TEST(UserDefaultLanguage, FollowsThePosixPrecedenceAndMapsTheLocaleName) {
       {nullptr, nullptr, "xx_YY", 0x0C00},
       {nullptr, nullptr, "xx", 0x0C00},
       {nullptr, nullptr, nullptr, 0x0409},
-      {nullptr, "de_AT.UTF-8", "en_US.UTF-8", 0x0C07},  // LC_MESSAGES before LANG
+      {nullptr, "de_AT.UTF-8", "en_US.UTF-8", 0x0C07},        // LC_MESSAGES before LANG
       {"fr_FR.UTF-8", "de_AT.UTF-8", "en_US.UTF-8", 0x040C},  // LC_ALL before both
-      {"", "", "de_CH.UTF-8", 0x0807},  // empty counts as unset
+      {"", "", "de_CH.UTF-8", 0x0807},                        // empty counts as unset
   };
   for (const LocaleCase& c : cases) {
     SetOrClear("LC_ALL", c.lc_all);
@@ -70,9 +70,9 @@ TEST(UserDefaultLanguage, OnlyTheFiveGermanRegionsAndGermanWithoutARegionGetGerm
     const char* lang;
     bool german;
   } cases[] = {
-      {"de_DE.UTF-8", true},  {"de_CH.UTF-8", true}, {"de_AT.UTF-8", true},
-      {"de_LU.UTF-8", true},  {"de_LI.UTF-8", true}, {"de", true},           {"de.UTF-8", true},
-      {"de_BE.UTF-8", false}, {"de_IT.UTF-8", false},
+      {"de_DE.UTF-8", true},  {"de_CH.UTF-8", true},  {"de_AT.UTF-8", true},
+      {"de_LU.UTF-8", true},  {"de_LI.UTF-8", true},  {"de", true},
+      {"de.UTF-8", true},     {"de_BE.UTF-8", false}, {"de_IT.UTF-8", false},
       {"en_US.UTF-8", false}, {"en_GB.UTF-8", false}, {"fr_FR.UTF-8", false},
       {"C", false},
   };

@@ -22,11 +22,13 @@ namespace {
 // so that a hang fails rather than stalls the suite.
 ProgramResult RunWithStat(const std::string& stand_in) {
   return RunProgram("/usr/bin/unshare", {"-m", "--propagation", "private", "sh", "-c",
-                                "mount --bind \"$0\" /proc/stat && exec timeout 20 \"$1\"", stand_in, UPTIME_EXE});
+                                         "mount --bind \"$0\" /proc/stat && exec timeout 20 \"$1\"",
+                                         stand_in, UPTIME_EXE});
 }
 
 bool CanBindOverStat() {
-  return RunProgram("/usr/bin/unshare", {"-m", "--propagation", "private", "mount", "--bind", "/proc/stat", "/proc/stat"})
+  return RunProgram("/usr/bin/unshare", {"-m", "--propagation", "private", "mount", "--bind",
+                                         "/proc/stat", "/proc/stat"})
              .status == 0;
 }
 
@@ -52,7 +54,8 @@ class LocalLog : public ::testing::Test {
 
 TEST_F(LocalLog, TakesTheBootTimeFromTheKernelsLine) {
   const std::string stat = Make("stat");
-  std::ofstream(stat) << "cpu  1 2 3 4\nintr 5\nbtime " << std::time(nullptr) - 90061 << "\nprocesses 7\n";
+  std::ofstream(stat) << "cpu  1 2 3 4\nintr 5\nbtime " << std::time(nullptr) - 90061
+                      << "\nprocesses 7\n";
   const ProgramResult run = RunWithStat(stat);
   EXPECT_EQ(run.status, 0) << run.out;
   // The boot lies 1 day, 1 hour, 1 minute and 1 second back; the second may

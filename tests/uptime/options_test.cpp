@@ -13,12 +13,13 @@
 namespace {
 
 // PC1 booted 1 day, 2 hours, 3 minutes and 4 seconds before the fixed now.
-const std::string kPc1Log = std::to_string(1) + " " + std::to_string(kFixedNow - 93784) +
-                            " info 6009 EventLog\n";
+const std::string kPc1Log =
+    std::to_string(1) + " " + std::to_string(kFixedNow - 93784) + " info 6009 EventLog\n";
 
 const char kSentence[] = "Up time: 0 years, 1 days, 2 hours, 3 minutes, and 4 seconds.\n";
 const char kLines[] = "0 years\n1 days\n2 hours\n3 minutes\n4 seconds\n";
-const char kAWithF[] = "The arguments /a and /f cannot be combined!\nType 'uptime /?' to get help.\n";
+const char kAWithF[] =
+    "The arguments /a and /f cannot be combined!\nType 'uptime /?' to get help.\n";
 const char kFNeedsFormat[] =
     "The argument /f must be followed by the user defined format!\nType 'uptime /?' to get help.\n";
 const char kSNeedsComputer[] =
@@ -48,7 +49,7 @@ TEST(OptionScan, EachArgumentVectorPrintsItsBytesAndStatus) {
   const ScanCase cases[] = {
       {{"/s", "PC1"}, kSentence, 0},
       {{"/a", "/s", "PC1"}, kLines, 0},
-      {{"/abc", "/s", "PC1"}, kLines, 0},     // only the second character counts
+      {{"/abc", "/s", "PC1"}, kLines, 0},  // only the second character counts
       {{"/sx", "PC1"}, kSentence, 0},
       {{"/a", "/a", "/s", "PC1"}, kLines, 0},
       {{"/s", "elsewhere", "/s", "PC1"}, kSentence, 0},  // the last /s wins
@@ -73,8 +74,16 @@ TEST(OptionScan, EachArgumentVectorPrintsItsBytesAndStatus) {
       {{"/s", std::string(10000, 'n')}, kUnreachable, 255},
       // The user's own text is written in code page 850 like everything else.
       {{"/\xC3\xA4"}, Unknown("/\x84"), 255},  // /ä
-      {{"/f", "Gr\xC3\xB6\xC3\x9F" "e %H\\n", "/s", "PC1"}, "Gr\x94\xE1" "e 2\n", 0},  // Größe
-      {{"/f", "\xE2\x82\xAC|\xE4", "/s", "PC1"}, "?|\x84", 0},  // € that 850 lacks; a lone byte as Windows-1252
+      {{"/f",
+        "Gr\xC3\xB6\xC3\x9F"
+        "e %H\\n",
+        "/s", "PC1"},
+       "Gr\x94\xE1"
+       "e 2\n",
+       0},  // Größe
+      {{"/f", "\xE2\x82\xAC|\xE4", "/s", "PC1"},
+       "?|\x84",
+       0},  // € that 850 lacks; a lone byte as Windows-1252
   };
   for (const ScanCase& c : cases) {
     UptimeRun run;
@@ -119,7 +128,8 @@ TEST(Help, BothLanguagesMatchTheirTextsByteForByte) {
   } cases[] = {{"en_US.UTF-8", "help_en.txt"}, {"de_CH.UTF-8", "help_de.txt"}};
   for (const auto& c : cases) {
     std::ifstream file(std::string(EXPECTED_DIR) + "/" + c.file, std::ios::binary);
-    const std::string expected{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::string expected{std::istreambuf_iterator<char>(file),
+                               std::istreambuf_iterator<char>()};
     ASSERT_FALSE(expected.empty()) << c.file;
     UptimeRun run;
     run.lang = c.lang;

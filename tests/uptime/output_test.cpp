@@ -36,7 +36,8 @@ struct OutputRun {
 // Runs uptime with the file actions that set up its standard output;
 // `drain` reads standard output (when it is a pipe) while the program runs.
 template <typename Drain>
-OutputRun RunWithOutput(const std::vector<std::string>& arguments, posix_spawn_file_actions_t* actions, Drain drain) {
+OutputRun RunWithOutput(const std::vector<std::string>& arguments,
+                        posix_spawn_file_actions_t* actions, Drain drain) {
   OutputRun run;
   int err_pipe[2];
   if (pipe2(err_pipe, O_CLOEXEC) != 0) return run;
@@ -58,13 +59,13 @@ OutputRun RunWithOutput(const std::vector<std::string>& arguments, posix_spawn_f
   return run;
 }
 
-const std::vector<std::vector<std::string>> kOutputs = {
-    {}, {"/a"}, {"/f", "%S"}, {"/?"}};
+const std::vector<std::vector<std::string>> kOutputs = {{}, {"/a"}, {"/f", "%S"}, {"/?"}};
 
 TEST(Output, AFullDiskOrAClosedOutputFailsTheRun) {
   for (const bool closed : {false, true}) {
     for (const auto& arguments : kOutputs) {
-      const std::string name = (closed ? "closed output, " : "/dev/full, ") + (arguments.empty() ? "" : arguments[0]);
+      const std::string name =
+          (closed ? "closed output, " : "/dev/full, ") + (arguments.empty() ? "" : arguments[0]);
       posix_spawn_file_actions_t actions;
       posix_spawn_file_actions_init(&actions);
       if (closed) {

@@ -24,7 +24,8 @@ TEST(RunSequence, OutsideTheNtFamilyEveryCommandLineGetsTheSameRefusal) {
             : "Uptime can be executed on Windows NT/2000/XP computers only!\n";
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{}, {"/?"}, {"/a"}, {"bogus"}, {"/s"}}) {
-      const ProgramResult result = RunUptime(WithFaults("GetVersionExA=platform:1", lang), arguments);
+      const ProgramResult result =
+          RunUptime(WithFaults("GetVersionExA=platform:1", lang), arguments);
       EXPECT_EQ(result.out, expected) << lang << " " << arguments.size();
       EXPECT_EQ(result.status, 255);
     }

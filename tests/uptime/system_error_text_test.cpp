@@ -94,9 +94,15 @@ TEST_F(SystemErrorTextTest, GermanTextsComeInCodePage850) {
     const char* text;
   } cases[] = {
       {RPC_S_SERVER_UNAVAILABLE, "Der RPC-Server ist nicht verf\x81gbar.\n"},
-      {ERROR_INSUFFICIENT_BUFFER, "Der an einen Systemaufruf \x81" "bergebene Datenbereich ist zu klein.\n"},
-      {ERROR_OUTOFMEMORY, "Nicht gen\x81gend Speicher verf\x81gbar, um diesen Vorgang abzuschlie\xE1" "en.\n"},
-      {ERROR_EVENTLOG_FILE_CORRUPT, "Die Ereignisprotokolldatei ist besch\x84" "digt.\n"},
+      {ERROR_INSUFFICIENT_BUFFER,
+       "Der an einen Systemaufruf \x81"
+       "bergebene Datenbereich ist zu klein.\n"},
+      {ERROR_OUTOFMEMORY,
+       "Nicht gen\x81gend Speicher verf\x81gbar, um diesen Vorgang abzuschlie\xE1"
+       "en.\n"},
+      {ERROR_EVENTLOG_FILE_CORRUPT,
+       "Die Ereignisprotokolldatei ist besch\x84"
+       "digt.\n"},
   };
   for (const auto& c : cases) {
     const SystemText text = SystemErrorText(c.code);

@@ -15,7 +15,8 @@ bool operator==(const UptimeBreakdown& a, const UptimeBreakdown& b) {
 }
 
 std::ostream& operator<<(std::ostream& out, const UptimeBreakdown& u) {
-  return out << u.years << "y " << u.days << "d " << u.hours << ":" << u.minutes << ":" << u.seconds;
+  return out << u.years << "y " << u.days << "d " << u.hours << ":" << u.minutes << ":"
+             << u.seconds;
 }
 
 namespace {
@@ -34,11 +35,11 @@ TEST(BreakDownUptime, CountsYearsAsTheCalendarFrom1970Does) {
       {kDay, {0, 1, 0, 0, 0}},
       {kDay + 2 * 3600 + 3 * 60 + 4, {0, 1, 2, 3, 4}},
       {364 * kDay, {0, 364, 0, 0, 0}},
-      {365 * kDay, {1, 0, 0, 0, 0}},             // 31536000
-      {1095 * kDay, {2, 365, 0, 0, 0}},          // 1972 has 366 days
-      {1096 * kDay, {3, 0, 0, 0, 0}},            // 94694400
-      {0x7FFFFFFFLL, {68, 18, 3, 14, 7}},        // the largest signed 32-bit span
-      {-1, {0, 0, 0, 0, 0}},                     // clock set back before the boot
+      {365 * kDay, {1, 0, 0, 0, 0}},       // 31536000
+      {1095 * kDay, {2, 365, 0, 0, 0}},    // 1972 has 366 days
+      {1096 * kDay, {3, 0, 0, 0, 0}},      // 94694400
+      {0x7FFFFFFFLL, {68, 18, 3, 14, 7}},  // the largest signed 32-bit span
+      {-1, {0, 0, 0, 0, 0}},               // clock set back before the boot
       {-100 * kDay, {0, 0, 0, 0, 0}},
   };
   for (const auto& c : cases) EXPECT_EQ(BreakDownUptime(c.seconds), c.expected) << c.seconds;
@@ -122,8 +123,12 @@ TEST(PrintUptime, TheThreeFormsInBothLanguages) {
   for (int i = 0; i < 10000; ++i) long_expansion += "ab%\t2:\\";
 
   const FormCase cases[] = {
-      {"en_US.UTF-8", {"/s", "PC1"}, "Up time: 1 years, 1 days, 5 hours, 3 minutes, and 2 seconds.\n"},
-      {"de_DE.UTF-8", {"/s", "PC1"}, "Laufzeit: 1 Jahre, 1 Tage, 5 Stunden, 3 Minuten und 2 Sekunden.\n"},
+      {"en_US.UTF-8",
+       {"/s", "PC1"},
+       "Up time: 1 years, 1 days, 5 hours, 3 minutes, and 2 seconds.\n"},
+      {"de_DE.UTF-8",
+       {"/s", "PC1"},
+       "Laufzeit: 1 Jahre, 1 Tage, 5 Stunden, 3 Minuten und 2 Sekunden.\n"},
       {"en_US.UTF-8", {"/a", "/s", "PC1"}, "1 years\n1 days\n5 hours\n3 minutes\n2 seconds\n"},
       {"de_AT.UTF-8", {"/a", "/s", "PC1"}, "1 Jahre\n1 Tage\n5 Stunden\n3 Minuten\n2 Sekunden\n"},
       {"en_US.UTF-8", {"/s", "PC1", "/f", "%Y+%D %H:%M:%S"}, "1+1 5:3:2"},
@@ -131,15 +136,18 @@ TEST(PrintUptime, TheThreeFormsInBothLanguages) {
       {"en_US.UTF-8", {"/s", "PC1", "/f", ""}, ""},
       {"en_US.UTF-8", {"/s", "PC1", "/f", many_days}, expanded_days},
       {"en_US.UTF-8", {"/s", "PC1", "/f", long_format}, long_expansion},
-      {"en_US.UTF-8", {"/s", "FUTURE"}, "Up time: 0 years, 0 days, 0 hours, 0 minutes, and 0 seconds.\n"},
+      {"en_US.UTF-8",
+       {"/s", "FUTURE"},
+       "Up time: 0 years, 0 days, 0 hours, 0 minutes, and 0 seconds.\n"},
   };
   for (const FormCase& c : cases) {
     UptimeRun run;
     run.lang = c.lang;
     run.eventlog_dir = logs.path();
     const ProgramResult result = RunUptime(run, c.arguments);
-    EXPECT_TRUE(result.out == c.out) << c.lang << " " << c.arguments.back().substr(0, 20) << ": got "
-                                     << result.out.size() << " bytes: " << result.out.substr(0, 80);
+    EXPECT_TRUE(result.out == c.out)
+        << c.lang << " " << c.arguments.back().substr(0, 20) << ": got " << result.out.size()
+        << " bytes: " << result.out.substr(0, 80);
     EXPECT_EQ(result.status, 0);
   }
 }

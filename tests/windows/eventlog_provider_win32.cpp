@@ -106,7 +106,8 @@ DWORD OpenSavedLog(const std::string& computer, std::unique_ptr<RecordSource>* l
 
 }  // namespace
 
-extern "C" __declspec(dllexport) HANDLE WINAPI OpenEventLogA(LPCSTR lpUNCServerName, LPCSTR lpSourceName) {
+extern "C" __declspec(dllexport) HANDLE WINAPI
+    OpenEventLogA(LPCSTR lpUNCServerName, LPCSTR lpSourceName) {
   if (IsThisComputer(ComputerOf(lpUNCServerName), ThisComputersName())) {
     if (!LoadSystemFunctions(&g_system)) return nullptr;
     HANDLE log = g_system.open(nullptr, lpSourceName);
@@ -122,19 +123,20 @@ extern "C" __declspec(dllexport) HANDLE WINAPI OpenEventLogA(LPCSTR lpUNCServerN
   return log;
 }
 
-extern "C" __declspec(dllexport) BOOL WINAPI ReadEventLogA(HANDLE hEventLog, DWORD dwReadFlags, DWORD dwRecordOffset,
-                                                           LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
-                                                           DWORD* pnBytesRead, DWORD* pnMinNumberOfBytesNeeded) {
+extern "C" __declspec(dllexport) BOOL WINAPI
+    ReadEventLogA(HANDLE hEventLog, DWORD dwReadFlags, DWORD dwRecordOffset, LPVOID lpBuffer,
+                  DWORD nNumberOfBytesToRead, DWORD* pnBytesRead, DWORD* pnMinNumberOfBytesNeeded) {
   if (std::find(g_system_logs.begin(), g_system_logs.end(), hEventLog) != g_system_logs.end()) {
-    return g_system.read(hEventLog, dwReadFlags, dwRecordOffset, lpBuffer, nNumberOfBytesToRead, pnBytesRead,
-                         pnMinNumberOfBytesNeeded);
+    return g_system.read(hEventLog, dwReadFlags, dwRecordOffset, lpBuffer, nNumberOfBytesToRead,
+                         pnBytesRead, pnMinNumberOfBytesNeeded);
   }
   if (!ReadLog(hEventLog, dwReadFlags, dwRecordOffset, lpBuffer, nNumberOfBytesToRead, pnBytesRead,
                pnMinNumberOfBytesNeeded)) {
     return FALSE;
   }
   for (const MovedTimes& moved : g_moved) {
-    if (moved.log == hEventLog) MoveRecordTimes(static_cast<unsigned char*>(lpBuffer), *pnBytesRead, moved.by);
+    if (moved.log == hEventLog)
+      MoveRecordTimes(static_cast<unsigned char*>(lpBuffer), *pnBytesRead, moved.by);
   }
   return TRUE;
 }

@@ -27,7 +27,9 @@ constexpr std::size_t kMaxFileSize = 64u << 20;
 std::uint32_t Read16(const Bytes& file, std::size_t at) {
   return static_cast<std::uint32_t>(file[at]) | static_cast<std::uint32_t>(file[at + 1]) << 8;
 }
-std::uint32_t Read32(const Bytes& file, std::size_t at) { return Read16(file, at) | Read16(file, at + 2) << 16; }
+std::uint32_t Read32(const Bytes& file, std::size_t at) {
+  return Read16(file, at) | Read16(file, at + 2) << 16;
+}
 
 bool Fits(const Bytes& file, std::size_t at, std::size_t length) {
   return at <= file.size() && length <= file.size() - at;
@@ -46,7 +48,8 @@ struct Image {
 
 // Reads the headers of a PE image. Returns nullptr, or what is wrong.
 const char* ReadHeaders(const Bytes& file, Image* image) {
-  if (!Fits(file, 0, 64) || file[0] != 'M' || file[1] != 'Z') return "not an executable (no MZ header)";
+  if (!Fits(file, 0, 64) || file[0] != 'M' || file[1] != 'Z')
+    return "not an executable (no MZ header)";
   const std::size_t pe = Read32(file, 0x3C);
   if (!Fits(file, pe, 24) || std::memcmp(&file[pe], "PE\0\0", 4) != 0) return "not a PE image";
   const std::uint32_t section_count = Read16(file, pe + 6);
@@ -58,13 +61,15 @@ const char* ReadHeaders(const Bytes& file, Image* image) {
   const std::uint32_t magic = Read16(file, optional);
   if (magic != 0x10B && magic != 0x20B) return "neither PE32 nor PE32+";
   const std::size_t directories = optional + (magic == 0x20B ? 112 : 96);
-  if (directories + 16 > optional + optional_size || Read32(file, directories - 4) < 2) return "no import directory";
+  if (directories + 16 > optional + optional_size || Read32(file, directories - 4) < 2)
+    return "no import directory";
   image->import_address = Read32(file, directories + 8);
   const std::size_t table = optional + optional_size;
   if (!Fits(file, table, section_count * 40u)) return "section table cut short";
   for (std::uint32_t i = 0; i < section_count; ++i) {
     const std::size_t entry = table + i * 40u;
-    image->sections.push_back({Read32(file, entry + 12), Read32(file, entry + 20), Read32(file, entry + 16)});
+    image->sections.push_back(
+        {Read32(file, entry + 12), Read32(file, entry + 20), Read32(file, entry + 16)});
   }
   return nullptr;
 }
@@ -82,7 +87,8 @@ std::size_t FileOffset(const Image& image, std::uint32_t address) {
 
 // Writes new_name over each name old_name (in any case) in the import
 // directory. Returns nullptr, or what is wrong.
-const char* RenameImport(Bytes* file, const Image& image, const std::string& old_name, const std::string& new_name) {
+const char* RenameImport(Bytes* file, const Image& image, const std::string& old_name,
+                         const std::string& new_name) {
   int renamed = 0;
   // 20-byte descriptors up to one of zeros; the name's address is at 12,
   // the import address table's at 16.
@@ -93,7 +99,8 @@ const char* RenameImport(Bytes* file, const Image& image, const std::string& old
     const std::size_t name = FileOffset(image, name_address);
     if (name == 0 || !Fits(*file, name, old_name.size() + 1)) continue;
     const char* text = reinterpret_cast<const char*>(&(*file)[name]);
-    if (text[old_name.size()] == '\0' && strncasecmp(text, old_name.c_str(), old_name.size()) == 0) {
+    if (text[old_name.size()] == '\0' &&
+        strncasecmp(text, old_name.c_str(), old_name.size()) == 0) {
       std::memcpy(&(*file)[name], new_name.data(), new_name.size());
       ++renamed;
     }
@@ -111,8 +118,9 @@ int main(int argc, char* argv[]) {
   const std::string old_name = argv[3];
   const std::string new_name = argv[4];
   if (old_name.empty() || old_name.size() != new_name.size()) {
-    std::fprintf(stderr, "import_rename: %s and %s differ in length; the name is written in place\n", argv[3],
-                 argv[4]);
+    std::fprintf(stderr,
+                 "import_rename: %s and %s differ in length; the name is written in place\n",
+                 argv[3], argv[4]);
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);

@@ -9,7 +9,10 @@
 namespace {
 
 bool ParseType(const std::string& word, std::uint16_t* type) {
-  static const struct { const char* name; std::uint16_t value; } kTypes[] = {
+  static const struct {
+    const char* name;
+    std::uint16_t value;
+  } kTypes[] = {
       {"error", 1}, {"warning", 2}, {"info", 4}, {"audit-success", 8}, {"audit-failure", 16}};
   for (const auto& known : kTypes) {
     if (word == known.name) {
@@ -56,12 +59,13 @@ bool ParseRecords(const std::string& lines, std::vector<evt::RecordFields>* reco
     words >> time >> type >> event_id >> source >> size;
     const bool ok = ParseNumber(number, &record.number) &&
                     ParseNumber(time, &record.time_generated) &&
-                    ParseType(type, &record.event_type) && ParseNumber(event_id, &record.event_id) &&
-                    !source.empty();
+                    ParseType(type, &record.event_type) &&
+                    ParseNumber(event_id, &record.event_id) && !source.empty();
     record.time_written = record.time_generated;
     record.source = source;
     std::uint32_t read_size = 0;
-    if (!ok || (!size.empty() && !(ParseNumber(size, &read_size) && PadToReadSize(read_size, &record)))) {
+    if (!ok ||
+        (!size.empty() && !(ParseNumber(size, &read_size) && PadToReadSize(read_size, &record)))) {
       *error = "line " + std::to_string(line_number) + ": cannot read \"" + line + "\"";
       return false;
     }
@@ -89,7 +93,8 @@ evt::ImageLayout WrappedLayout(const std::vector<evt::RecordFields>& records) {
 bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
-  const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const bool written =
+      bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   return std::fclose(file) == 0 && written;
 }
 

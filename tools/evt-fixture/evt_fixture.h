@@ -21,8 +21,7 @@ bool ParseRecords(const std::string& lines, std::vector<evt::RecordFields>* reco
 evt::ImageLayout WrappedLayout(const std::vector<evt::RecordFields>& records);
 
 // Builds the log from its lines and writes it to path; false on any failure.
-bool WriteFixtureLog(const std::string& path, const std::string& lines,
-                     bool wrapped = false);
+bool WriteFixtureLog(const std::string& path, const std::string& lines, bool wrapped = false);
 
 bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes);
 

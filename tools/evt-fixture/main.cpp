@@ -13,7 +13,8 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "usage: evt-fixture OUT.evt [--wrapped] < records\n");
     return 2;
   }
-  const std::string lines{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+  const std::string lines{std::istreambuf_iterator<char>(std::cin),
+                          std::istreambuf_iterator<char>()};
   if (!WriteFixtureLog(argv[1], lines, argc == 3)) {
     std::fprintf(stderr, "evt-fixture: cannot write %s\n", argv[1]);
     return 1;

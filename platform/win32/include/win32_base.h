@@ -29,9 +29,8 @@ void WINAPI SetLastError(DWORD dwErrCode);
 
 // With FORMAT_MESSAGE_ALLOCATE_BUFFER, lpBuffer is really an LPSTR* that
 // receives a LocalAlloc'ed text; returns its length, 0 on failure.
-DWORD WINAPI FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId,
-                            DWORD dwLanguageId, LPSTR lpBuffer, DWORD nSize,
-                            va_list* Arguments);
+DWORD WINAPI FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId,
+                            LPSTR lpBuffer, DWORD nSize, va_list* Arguments);
 
 // Returns NULL on success, the handle itself on failure.
 HLOCAL WINAPI LocalFree(HLOCAL hMem);

@@ -46,8 +46,8 @@ HANDLE WINAPI OpenEventLogA(LPCSTR lpUNCServerName, LPCSTR lpSourceName);
 // ERROR_INSUFFICIENT_BUFFER (and the size in *pnMinNumberOfBytesNeeded) when
 // not even the first fits, with ERROR_HANDLE_EOF past the end of the log.
 BOOL WINAPI ReadEventLogA(HANDLE hEventLog, DWORD dwReadFlags, DWORD dwRecordOffset,
-                          LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
-                          DWORD* pnBytesRead, DWORD* pnMinNumberOfBytesNeeded);
+                          LPVOID lpBuffer, DWORD nNumberOfBytesToRead, DWORD* pnBytesRead,
+                          DWORD* pnMinNumberOfBytesNeeded);
 
 BOOL WINAPI CloseEventLog(HANDLE hEventLog);
 

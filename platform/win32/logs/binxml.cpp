@@ -46,24 +46,35 @@ constexpr std::uint8_t kTypeArray = 0x80;
 
 std::uint8_t ItemType(std::uint8_t type) { return static_cast<std::uint8_t>(type & ~kTypeArray); }
 
-constexpr int kMaxElementDepth = 32;  // an event's elements nest four deep
-constexpr int kMaxFragmentDepth = 4;  // BinXML inside a value inside BinXML...
+constexpr int kMaxElementDepth = 32;               // an event's elements nest four deep
+constexpr int kMaxFragmentDepth = 4;               // BinXML inside a value inside BinXML...
 constexpr std::uint32_t kTemplateHeaderSize = 24;  // next offset, GUID, data size
-constexpr std::size_t kSparePlans = 64;  // kept from one chunk for the next
-constexpr std::size_t kSpareRoom = 4096;  // bytes of each of a kept plan's parts
+constexpr std::size_t kSparePlans = 64;            // kept from one chunk for the next
+constexpr std::size_t kSpareRoom = 4096;           // bytes of each of a kept plan's parts
 
 // Where an element lies: the parts of the event that fields come from.
 enum Section : int { kOutside, kSystem, kEventData, kUserData };
 
 enum class Target : std::uint8_t {
-  kProviderName, kSourceName, kEventId, kQualifiers, kLevel, kTask, kTimeCreated, kComputer, kUser,
-  kString, kBinary, kNested,
+  kProviderName,
+  kSourceName,
+  kEventId,
+  kQualifiers,
+  kLevel,
+  kTask,
+  kTimeCreated,
+  kComputer,
+  kUser,
+  kString,
+  kBinary,
+  kNested,
 };
 
 bool IsName(const unsigned char* name, const char* ascii) {
   const std::uint16_t count = Load16(name + 6);
   for (std::uint16_t i = 0; i < count; ++i) {
-    if (ascii[i] == '\0' || Load16(name + 8 + 2 * i) != static_cast<unsigned char>(ascii[i])) return false;
+    if (ascii[i] == '\0' || Load16(name + 8 + 2 * i) != static_cast<unsigned char>(ascii[i]))
+      return false;
   }
   return ascii[count] == '\0';
 }
@@ -72,8 +83,28 @@ bool IsName(const unsigned char* name, const char* ascii) {
 
 // The names that fields are found by; every other name is kOther.
 enum class Known : std::uint8_t {
-  kOther, kSystem, kEventData, kUserData, kBinary, kProvider, kName, kEventSourceName, kEventId, kQualifiers,
-  kTimeCreated, kSystemTime, kSecurity, kUserId, kLevel, kTask, kComputer, kLt, kGt, kAmp, kQuot, kApos,
+  kOther,
+  kSystem,
+  kEventData,
+  kUserData,
+  kBinary,
+  kProvider,
+  kName,
+  kEventSourceName,
+  kEventId,
+  kQualifiers,
+  kTimeCreated,
+  kSystemTime,
+  kSecurity,
+  kUserId,
+  kLevel,
+  kTask,
+  kComputer,
+  kLt,
+  kGt,
+  kAmp,
+  kQuot,
+  kApos,
 };
 
 // What the names at offsets of the chunk are, learned at the first
@@ -101,16 +132,26 @@ struct KnownNames {
       const char* ascii;
       Known known;
     } kNames[] = {
-        {"System", Known::kSystem},         {"EventData", Known::kEventData},
-        {"UserData", Known::kUserData},     {"Binary", Known::kBinary},
-        {"Provider", Known::kProvider},     {"Name", Known::kName},
-        {"EventSourceName", Known::kEventSourceName}, {"EventID", Known::kEventId},
-        {"Qualifiers", Known::kQualifiers}, {"TimeCreated", Known::kTimeCreated},
-        {"SystemTime", Known::kSystemTime}, {"Security", Known::kSecurity},
-        {"UserID", Known::kUserId},         {"Level", Known::kLevel},
-        {"Task", Known::kTask},             {"Computer", Known::kComputer},
-        {"lt", Known::kLt},                 {"gt", Known::kGt},
-        {"amp", Known::kAmp},               {"quot", Known::kQuot},
+        {"System", Known::kSystem},
+        {"EventData", Known::kEventData},
+        {"UserData", Known::kUserData},
+        {"Binary", Known::kBinary},
+        {"Provider", Known::kProvider},
+        {"Name", Known::kName},
+        {"EventSourceName", Known::kEventSourceName},
+        {"EventID", Known::kEventId},
+        {"Qualifiers", Known::kQualifiers},
+        {"TimeCreated", Known::kTimeCreated},
+        {"SystemTime", Known::kSystemTime},
+        {"Security", Known::kSecurity},
+        {"UserID", Known::kUserId},
+        {"Level", Known::kLevel},
+        {"Task", Known::kTask},
+        {"Computer", Known::kComputer},
+        {"lt", Known::kLt},
+        {"gt", Known::kGt},
+        {"amp", Known::kAmp},
+        {"quot", Known::kQuot},
         {"apos", Known::kApos},
     };
     for (const auto& n : kNames) {
@@ -124,7 +165,7 @@ struct KnownNames {
 // event's values.
 struct Part {
   static constexpr std::uint32_t kLiteral = 0xFFFFFFFF;
-  std::uint32_t index;  // of the value, or kLiteral
+  std::uint32_t index;    // of the value, or kLiteral
   std::uint32_t text_at;  // of literal text in the plan's texts
   std::uint32_t text_length;
   bool optional;
@@ -149,7 +190,7 @@ struct Action {
 // A part while its element is read: literal text stays UTF-16 until the
 // part is found to fill a field, since most of a template's text fills none.
 struct PendingPart {
-  std::uint32_t index;  // as Part's
+  std::uint32_t index;         // as Part's
   const unsigned char* units;  // of literal text
   std::uint32_t count;
   bool optional;
@@ -157,7 +198,7 @@ struct PendingPart {
 
 struct TemplatePlan {
   bool of_chunk = false;  // kept while the chunk is: not an event's own elements
-  std::string texts;  // the literal text, already in the ANSI code page
+  std::string texts;      // the literal text, already in the ANSI code page
   std::vector<Part> parts;
   std::vector<Action> actions;
 };
@@ -165,7 +206,8 @@ struct TemplatePlan {
 // A bounded span of the chunk that every read checks.
 class ChunkEvents::Cursor {
  public:
-  Cursor(const unsigned char* chunk, std::uint32_t at, std::uint32_t end) : chunk_(chunk), at_(at), end_(end) {}
+  Cursor(const unsigned char* chunk, std::uint32_t at, std::uint32_t end)
+      : chunk_(chunk), at_(at), end_(end) {}
 
   std::uint32_t at() const { return at_; }
   std::uint32_t end() const { return end_; }
@@ -216,7 +258,7 @@ struct ChunkEvents::Collected {
   std::uint32_t task = 0;
   bool has_time = false;
   std::uint32_t time_created = 0;
-  std::string text;  // a field's text while it is read
+  std::string text;                // a field's text while it is read
   std::vector<unsigned char> sid;  // a user or data given as text, in binary
   std::vector<unsigned char> data;
   EventFields* event = nullptr;
@@ -232,10 +274,16 @@ class Compiler {
  public:
   // `pending` holds the parts of the elements being read, each element's
   // above its parent's; what a damaged template left there is dropped.
-  Compiler(const unsigned char* chunk, std::uint32_t chunk_size, std::uint32_t offset, bool dependency_ids,
-           KnownNames* names, TemplatePlan* plan, std::vector<PendingPart>* pending)
-      : chunk_(chunk), size_(chunk_size), offset_(offset), dependency_ids_(dependency_ids), names_(names),
-        plan_(plan), pending_(pending) {
+  Compiler(const unsigned char* chunk, std::uint32_t chunk_size, std::uint32_t offset,
+           bool dependency_ids, KnownNames* names, TemplatePlan* plan,
+           std::vector<PendingPart>* pending)
+      : chunk_(chunk),
+        size_(chunk_size),
+        offset_(offset),
+        dependency_ids_(dependency_ids),
+        names_(names),
+        plan_(plan),
+        pending_(pending) {
     pending_->clear();
   }
 
@@ -244,7 +292,8 @@ class Compiler {
     std::uint8_t token = 0;
     while (in->Peek(&token)) {
       switch (Kind(token)) {
-        case kEndOfFile: return in->Skip(1);
+        case kEndOfFile:
+          return in->Skip(1);
         case kFragmentHeader:
           if (!in->Skip(4)) return false;
           break;
@@ -255,7 +304,8 @@ class Compiler {
         case kOpenStart:
           if (!Element(in, section, 0)) return false;
           break;
-        default: return NoteDamage("BinXML: a token no template holds", offset_ + in->at());
+        default:
+          return NoteDamage("BinXML: a token no template holds", offset_ + in->at());
       }
     }
     return true;
@@ -318,8 +368,11 @@ class Compiler {
         static const struct {
           Known name;
           unsigned char unit[2];
-        } kEntities[] = {{Known::kLt, {'<', 0}}, {Known::kGt, {'>', 0}}, {Known::kAmp, {'&', 0}},
-                         {Known::kQuot, {'"', 0}}, {Known::kApos, {'\'', 0}}};
+        } kEntities[] = {{Known::kLt, {'<', 0}},
+                         {Known::kGt, {'>', 0}},
+                         {Known::kAmp, {'&', 0}},
+                         {Known::kQuot, {'"', 0}},
+                         {Known::kApos, {'\'', 0}}};
         for (const auto& entity : kEntities) {
           if (name == entity.name) {
             Literal(entity.unit, 1, parts);
@@ -339,7 +392,8 @@ class Compiler {
         }
         return true;
       }
-      default: return false;
+      default:
+        return false;
     }
   }
 
@@ -350,14 +404,18 @@ class Compiler {
     Action action{target, section, static_cast<std::uint32_t>(plan_->parts.size()),
                   static_cast<std::uint32_t>(count)};
     if (count == 1) action.single = parts[0].index;
-    action.parts = count != 1 ? Parts::kMany : action.single == Part::kLiteral ? Parts::kLiteral : Parts::kValue;
+    action.parts = count != 1                        ? Parts::kMany
+                   : action.single == Part::kLiteral ? Parts::kLiteral
+                                                     : Parts::kValue;
     action.all_optional = count != 0;
     for (std::size_t i = 0; i < count; ++i) {
       action.all_optional &= parts[i].optional;
       const std::size_t start = plan_->texts.size();
-      if (parts[i].index == Part::kLiteral) AppendAnsi(parts[i].units, parts[i].count, &plan_->texts, Nul::kDropped);
+      if (parts[i].index == Part::kLiteral)
+        AppendAnsi(parts[i].units, parts[i].count, &plan_->texts, Nul::kDropped);
       plan_->parts.push_back({parts[i].index, static_cast<std::uint32_t>(start),
-                              static_cast<std::uint32_t>(plan_->texts.size() - start), parts[i].optional});
+                              static_cast<std::uint32_t>(plan_->texts.size() - start),
+                              parts[i].optional});
     }
     plan_->actions.push_back(action);
   }
@@ -388,8 +446,10 @@ class Compiler {
     static const struct {
       Known element;
       Target target;
-    } kContents[] = {{Known::kEventId, Target::kEventId}, {Known::kLevel, Target::kLevel},
-                     {Known::kTask, Target::kTask}, {Known::kComputer, Target::kComputer}};
+    } kContents[] = {{Known::kEventId, Target::kEventId},
+                     {Known::kLevel, Target::kLevel},
+                     {Known::kTask, Target::kTask},
+                     {Known::kComputer, Target::kComputer}};
     for (const auto& c : kContents) {
       if (element == c.element) {
         *target = c.target;
@@ -404,15 +464,18 @@ class Compiler {
   bool Element(Cursor* in, int section, int depth) {
     std::uint8_t token = 0;
     Known name = Known::kOther;
-    if (depth >= kMaxElementDepth) return NoteDamage("BinXML: elements nested deeper than any event's", offset_ + in->at());
+    if (depth >= kMaxElementDepth)
+      return NoteDamage("BinXML: elements nested deeper than any event's", offset_ + in->at());
     if (!in->Byte(&token) || (dependency_ids_ && !in->Skip(2)) || !in->Skip(4) ||
         !Name(in, &name)) {
       return false;
     }
     int inside = section;
     if (section == kOutside) {
-      inside = name == Known::kSystem ? kSystem : name == Known::kEventData ? kEventData
-               : name == Known::kUserData ? kUserData : kOutside;
+      inside = name == Known::kSystem      ? kSystem
+               : name == Known::kEventData ? kEventData
+               : name == Known::kUserData  ? kUserData
+                                           : kOutside;
     }
     const bool data = section == kEventData || section == kUserData;
     bool attribute_strings = false;
@@ -434,11 +497,13 @@ class Compiler {
           if (!Piece(&list, pending_, &nested) || nested != Part::kLiteral) return false;
         }
         Target target = Target::kString;
-        if (section == kSystem && AttributeTarget(name, attribute, &target)) Emit(target, section, base);
+        if (section == kSystem && AttributeTarget(name, attribute, &target))
+          Emit(target, section, base);
         // What an event's own values put in an attribute of its user data
         // is one of its strings.
         bool substituted = false;
-        for (std::size_t i = base; i < pending_->size(); ++i) substituted |= (*pending_)[i].index != Part::kLiteral;
+        for (std::size_t i = base; i < pending_->size(); ++i)
+          substituted |= (*pending_)[i].index != Part::kLiteral;
         if (section == kUserData && substituted) {
           Emit(Target::kString, section, base);
           attribute_strings = true;
@@ -511,11 +576,16 @@ std::int64_t Signed(std::uint64_t value, std::uint32_t size) {
 
 std::uint64_t Unsigned(const unsigned char* bytes, std::uint32_t size) {
   switch (size) {
-    case 1: return bytes[0];
-    case 2: return Load16(bytes);
-    case 4: return Load32(bytes);
-    case 8: return Load64(bytes);
-    default: break;
+    case 1:
+      return bytes[0];
+    case 2:
+      return Load16(bytes);
+    case 4:
+      return Load32(bytes);
+    case 8:
+      return Load64(bytes);
+    default:
+      break;
   }
   std::uint64_t value = 0;
   for (std::uint32_t i = size; i-- > 0;) value = value << 8 | bytes[i];
@@ -536,12 +606,29 @@ void AppendDecimal(std::uint64_t value, bool negative, std::string* out) {
 // The size of one item of a value type, 0 for types of any size.
 std::uint32_t ItemSize(std::uint8_t type) {
   switch (type) {
-    case 0x03: case 0x04: return 1;
-    case 0x05: case 0x06: return 2;
-    case 0x07: case 0x08: case 0x0B: case 0x0D: case 0x14: return 4;
-    case 0x09: case 0x0A: case 0x0C: case 0x11: case 0x15: return 8;
-    case 0x0F: case 0x12: return 16;
-    default: return 0;
+    case 0x03:
+    case 0x04:
+      return 1;
+    case 0x05:
+    case 0x06:
+      return 2;
+    case 0x07:
+    case 0x08:
+    case 0x0B:
+    case 0x0D:
+    case 0x14:
+      return 4;
+    case 0x09:
+    case 0x0A:
+    case 0x0C:
+    case 0x11:
+    case 0x15:
+      return 8;
+    case 0x0F:
+    case 0x12:
+      return 16;
+    default:
+      return 0;
   }
 }
 
@@ -552,31 +639,44 @@ void AppendFiletime(std::uint64_t filetime, std::string* out) {
   const std::int64_t days = static_cast<std::int64_t>(seconds / 86400) - 134774 + 719468;
   const std::int64_t era = days / 146097;
   const auto day_of_era = static_cast<unsigned>(days - era * 146097);
-  const unsigned year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-  const unsigned day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const unsigned year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const unsigned day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
   const unsigned mp = (5 * day_of_year + 2) / 153;
   const unsigned day = day_of_year - (153 * mp + 2) / 5 + 1;
   const unsigned month = mp < 10 ? mp + 3 : mp - 9;
   const std::int64_t year = static_cast<std::int64_t>(year_of_era) + era * 400 + (month <= 2);
   const unsigned in_day = static_cast<unsigned>(seconds % 86400);
   char text[64];
-  std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02u:%02u:%02u.%07u00Z", static_cast<long long>(year), month, day,
-                in_day / 3600, in_day / 60 % 60, in_day % 60, static_cast<unsigned>(filetime % 10000000));
+  std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02u:%02u:%02u.%07u00Z",
+                static_cast<long long>(year), month, day, in_day / 3600, in_day / 60 % 60,
+                in_day % 60, static_cast<unsigned>(filetime % 10000000));
   out->append(text);
 }
 
 // One item of a value as text, as the event's XML shows it.
-void AppendItem(std::uint8_t type, const unsigned char* bytes, std::uint32_t size, std::string* out) {
+void AppendItem(std::uint8_t type, const unsigned char* bytes, std::uint32_t size,
+                std::string* out) {
   char text[96];
   const std::uint64_t value = Unsigned(bytes, size < 8 ? size : 8);
   switch (type) {
-    case 0x03: case 0x05: case 0x07: case 0x09: {
+    case 0x03:
+    case 0x05:
+    case 0x07:
+    case 0x09: {
       const std::int64_t number = Signed(value, size);
-      AppendDecimal(number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number),
-                    number < 0, out);
+      AppendDecimal(
+          number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number),
+          number < 0, out);
       return;
     }
-    case 0x04: case 0x06: case 0x08: case 0x0A: AppendDecimal(value, false, out); return;
+    case 0x04:
+    case 0x06:
+    case 0x08:
+    case 0x0A:
+      AppendDecimal(value, false, out);
+      return;
     case 0x0B: {
       float real = 0;
       std::memcpy(&real, bytes, 4);
@@ -589,27 +689,37 @@ void AppendItem(std::uint8_t type, const unsigned char* bytes, std::uint32_t siz
       std::snprintf(text, sizeof text, "%g", real);
       break;
     }
-    case 0x0D: out->append(value != 0 ? "true" : "false"); return;
+    case 0x0D:
+      out->append(value != 0 ? "true" : "false");
+      return;
     case 0x0F:
-      std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", Load32(bytes),
-                    Load16(bytes + 4), Load16(bytes + 6), bytes[8], bytes[9], bytes[10], bytes[11], bytes[12],
-                    bytes[13], bytes[14], bytes[15]);
+      std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                    Load32(bytes), Load16(bytes + 4), Load16(bytes + 6), bytes[8], bytes[9],
+                    bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
       break;
-    case 0x10: case 0x14: case 0x15:
-      std::snprintf(text, sizeof text, "0x%0*llx", static_cast<int>(2 * size), static_cast<unsigned long long>(value));
+    case 0x10:
+    case 0x14:
+    case 0x15:
+      std::snprintf(text, sizeof text, "0x%0*llx", static_cast<int>(2 * size),
+                    static_cast<unsigned long long>(value));
       break;
-    case kTypeFiletime: AppendFiletime(value, out); return;
+    case kTypeFiletime:
+      AppendFiletime(value, out);
+      return;
     case kTypeSystemtime:
-      std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u.%03uZ", Load16(bytes), Load16(bytes + 2),
-                    Load16(bytes + 6), Load16(bytes + 8), Load16(bytes + 10), Load16(bytes + 12),
-                    Load16(bytes + 14));
+      std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u.%03uZ", Load16(bytes),
+                    Load16(bytes + 2), Load16(bytes + 6), Load16(bytes + 8), Load16(bytes + 10),
+                    Load16(bytes + 12), Load16(bytes + 14));
       break;
-    default: return;
+    default:
+      return;
   }
   out->append(text);
 }
 
-bool IsSid(const unsigned char* bytes, std::uint32_t size) { return size >= 8 && size == 8 + 4u * bytes[1]; }
+bool IsSid(const unsigned char* bytes, std::uint32_t size) {
+  return size >= 8 && size == 8 + 4u * bytes[1];
+}
 
 void AppendSid(const unsigned char* bytes, std::string* out) {
   out->append("S-");
@@ -630,7 +740,8 @@ bool AppendValue(const unsigned char* chunk, const Value& value, std::string* ou
   const unsigned char* bytes = chunk + value.at;
   const std::uint8_t type = ItemType(value.type);
   switch (type) {
-    case kTypeNull: return true;
+    case kTypeNull:
+      return true;
     case kTypeString:
       if ((value.type & kTypeArray) == 0) {
         AppendAnsi(bytes, value.size / 2, out);
@@ -648,20 +759,26 @@ bool AppendValue(const unsigned char* chunk, const Value& value, std::string* ou
         }
       }
       return true;
-    case kTypeBinary: AppendHex(bytes, value.size, out); return true;
+    case kTypeBinary:
+      AppendHex(bytes, value.size, out);
+      return true;
     case kTypeSid:
       if (!IsSid(bytes, value.size)) return false;
       AppendSid(bytes, out);
       return true;
-    case 0x10: break;
+    case 0x10:
+      break;
     default:
       if (ItemSize(type) == 0) return false;
       break;
   }
-  const std::uint32_t item = type == 0x10 ? ((value.size == 4 || value.size == 8) && (value.type & kTypeArray) == 0
-                                                  ? value.size : 0)
-                                          : ItemSize(type);
-  if (item == 0 || value.size % item != 0 || ((value.type & kTypeArray) == 0 && value.size != item)) return false;
+  const std::uint32_t item =
+      type == 0x10
+          ? ((value.size == 4 || value.size == 8) && (value.type & kTypeArray) == 0 ? value.size
+                                                                                    : 0)
+          : ItemSize(type);
+  if (item == 0 || value.size % item != 0 || ((value.type & kTypeArray) == 0 && value.size != item))
+    return false;
   for (std::uint32_t at = 0; at < value.size; at += item) {
     if (at != 0) out->push_back(',');
     AppendItem(type, bytes + at, item, out);
@@ -683,7 +800,9 @@ std::uint32_t Decimal(const std::string& text) {
 
 // Each level of nesting keeps its values while the levels inside it are read.
 ChunkEvents::ChunkEvents()
-    : last_plans_(kMaxFragmentDepth + 1), names_(new KnownNames), found_(new Collected),
+    : last_plans_(kMaxFragmentDepth + 1),
+      names_(new KnownNames),
+      found_(new Collected),
       values_(kMaxFragmentDepth + 1) {}
 ChunkEvents::~ChunkEvents() = default;
 
@@ -696,7 +815,8 @@ void ChunkEvents::StartChunk(const unsigned char* chunk, std::uint32_t size, std
   for (auto& entry : plans_) {
     const TemplatePlan& plan = *entry.second;
     if (spare_plans_.size() < kSparePlans && plan.texts.capacity() <= kSpareRoom &&
-        plan.parts.capacity() <= kSpareRoom / sizeof(Part) && plan.actions.capacity() <= kSpareRoom / sizeof(Action)) {
+        plan.parts.capacity() <= kSpareRoom / sizeof(Part) &&
+        plan.actions.capacity() <= kSpareRoom / sizeof(Action)) {
       spare_plans_.push_back(std::move(entry.second));
     }
   }
@@ -719,7 +839,8 @@ bool ChunkEvents::Read(std::uint32_t begin, std::uint32_t end, EventFields* even
   Cursor in(chunk_, begin, end);
   if (!Fragment(&in, kOutside, 0, &found)) return false;
   if (!found.has_time && !event->has_time_written) {
-    return NoteDamage("event: neither a creation time nor a time written a record can hold", offset_ + begin);
+    return NoteDamage("event: neither a creation time nor a time written a record can hold",
+                      offset_ + begin);
   }
   if (event->source.size == 0) event->source = found.provider;
   event->event_id = found.qualifiers << 16 | (found.event_id & 0xFFFF);
@@ -731,7 +852,8 @@ bool ChunkEvents::Read(std::uint32_t begin, std::uint32_t end, EventFields* even
 }
 
 bool ChunkEvents::Fragment(Cursor* in, int section, int depth, Collected* found) {
-  if (depth > kMaxFragmentDepth) return NoteDamage("BinXML: values nested deeper than any event's", offset_ + in->at());
+  if (depth > kMaxFragmentDepth)
+    return NoteDamage("BinXML: values nested deeper than any event's", offset_ + in->at());
   std::uint8_t token = 0;
   while (in->Peek(&token)) {
     if (token == kFragmentHeader) {
@@ -760,8 +882,10 @@ bool ChunkEvents::Fragment(Cursor* in, int section, int depth, Collected* found)
   return true;
 }
 
-const TemplatePlan* ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t size, int section, int depth) {
-  const std::uint64_t key = static_cast<std::uint64_t>(definition) << 8 | static_cast<unsigned>(section);
+const TemplatePlan* ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t size, int section,
+                                        int depth) {
+  const std::uint64_t key =
+      static_cast<std::uint64_t>(definition) << 8 | static_cast<unsigned>(section);
   LastPlan& last = last_plans_[static_cast<std::size_t>(depth)];
   if (last.plan != nullptr && key == last.key) return last.plan;
   last.key = key;
@@ -794,7 +918,8 @@ bool ChunkEvents::Instance(Cursor* in, int section, int depth, Collected* found)
   if (!in->Skip(1 + 1 + 4) || !in->Dword(&definition)) {
     return NoteDamage("BinXML: template instance runs past its record", offset_ + in->at());
   }
-  if (definition < kChunkHeaderSize || definition > size_ || size_ - definition < kTemplateHeaderSize ||
+  if (definition < kChunkHeaderSize || definition > size_ ||
+      size_ - definition < kTemplateHeaderSize ||
       Load32(chunk_ + definition + 20) > size_ - definition - kTemplateHeaderSize) {
     return NoteDamage("BinXML: template outside the chunk", offset_ + in->at() - 4);
   }
@@ -821,7 +946,8 @@ bool ChunkEvents::Instance(Cursor* in, int section, int depth, Collected* found)
     values[i] = {descriptors[4 * i + 2], value_size, at};
     at += value_size;
   }
-  if (at > in->end()) return NoteDamage("BinXML: template values run past their record", offset_ + in->at());
+  if (at > in->end())
+    return NoteDamage("BinXML: template values run past their record", offset_ + in->at());
   in->Skip(at - in->at());
   return Evaluate(*plan, values, count, depth, found);
 }
@@ -843,17 +969,21 @@ void Show(const std::string& text, TextView* name) {
 
 // A field that is a name: the provider's, the source's or the computer's.
 struct NameField {
-  TextView* view;  // where the event finds it
+  TextView* view;    // where the event finds it
   std::string* own;  // its text when it is no plan's of the chunk
 };
 
 // None for another field.
 NameField NameFieldOf(Target target, Collected* found) {
   switch (target) {
-    case Target::kProviderName: return {&found->provider, &found->provider_text};
-    case Target::kSourceName: return {&found->event->source, &found->source_text};
-    case Target::kComputer: return {&found->event->computer, &found->computer_text};
-    default: return {nullptr, nullptr};
+    case Target::kProviderName:
+      return {&found->provider, &found->provider_text};
+    case Target::kSourceName:
+      return {&found->event->source, &found->source_text};
+    case Target::kComputer:
+      return {&found->event->computer, &found->computer_text};
+    default:
+      return {nullptr, nullptr};
   }
 }
 
@@ -893,7 +1023,8 @@ Taken TakeLiteral(const TemplatePlan& plan, const Action& action, Collected* fou
 }
 
 // An action of one value in the binary form its field takes, or one string.
-Taken TakeValue(const unsigned char* chunk, const Action& action, const Value& value, Collected* found) {
+Taken TakeValue(const unsigned char* chunk, const Action& action, const Value& value,
+                Collected* found) {
   const unsigned char* bytes = chunk + value.at;
   EventFields* event = found->event;
   switch (action.target) {
@@ -947,7 +1078,8 @@ Taken TakeValue(const unsigned char* chunk, const Action& action, const Value& v
                                               : found->task) = number;
       return Taken::kDone;
     }
-    default: return Taken::kOther;
+    default:
+      return Taken::kOther;
   }
 }
 
@@ -955,8 +1087,9 @@ Taken TakeValue(const unsigned char* chunk, const Action& action, const Value& v
 // the field takes it. Returns false when the event is damaged. Kept out of
 // the loop over a plan's actions, which takes the quick ways: inlined
 // there, it cost them about 50 instructions a record (callgrind).
-[[gnu::noinline]] bool Combine(const unsigned char* chunk, std::uint32_t offset, const TemplatePlan& plan,
-                               const Action& action, const Value* values, std::uint32_t count, Collected* found) {
+[[gnu::noinline]] bool Combine(const unsigned char* chunk, std::uint32_t offset,
+                               const TemplatePlan& plan, const Action& action, const Value* values,
+                               std::uint32_t count, Collected* found) {
   const auto value_of = [&](const Part& part) -> const Value& {
     return part.index < count ? values[part.index] : kAbsent;
   };
@@ -965,7 +1098,8 @@ Taken TakeValue(const unsigned char* chunk, const Action& action, const Value& v
   const Value* single = action.single == Part::kLiteral ? nullptr : &value_of(parts[0]);
   // An optional value that the event leaves out takes its element along.
   bool left_out = action.all_optional;
-  for (std::uint32_t i = 0; i < action.part_count && left_out; ++i) left_out = value_of(parts[i]).type == kTypeNull;
+  for (std::uint32_t i = 0; i < action.part_count && left_out; ++i)
+    left_out = value_of(parts[i]).type == kTypeNull;
   if (left_out) return true;
 
   if (action.target == Target::kString && StringsFull(*event)) return true;
@@ -976,7 +1110,8 @@ Taken TakeValue(const unsigned char* chunk, const Action& action, const Value& v
     const Part& part = parts[i];
     if (part.index != Part::kLiteral) {
       if (!AppendValue(chunk, value_of(part), text)) {
-        return NoteDamage("BinXML: a value whose size does not fit its type", offset + value_of(part).at);
+        return NoteDamage("BinXML: a value whose size does not fit its type",
+                          offset + value_of(part).at);
       }
       continue;
     }
@@ -988,13 +1123,22 @@ Taken TakeValue(const unsigned char* chunk, const Action& action, const Value& v
     return true;
   }
   switch (action.target) {
-    case Target::kEventId: found->event_id = Decimal(*text); break;
-    case Target::kQualifiers: found->qualifiers = Decimal(*text); break;
-    case Target::kLevel: found->level = Decimal(*text); break;
-    case Target::kTask: found->task = Decimal(*text); break;
+    case Target::kEventId:
+      found->event_id = Decimal(*text);
+      break;
+    case Target::kQualifiers:
+      found->qualifiers = Decimal(*text);
+      break;
+    case Target::kLevel:
+      found->level = Decimal(*text);
+      break;
+    case Target::kTask:
+      found->task = Decimal(*text);
+      break;
     case Target::kTimeCreated:
       if (!SecondsFromXmlTime(*text, &found->time_created)) {
-        return NoteDamage("event: creation time a record cannot hold", offset + (single != nullptr ? single->at : 0));
+        return NoteDamage("event: creation time a record cannot hold",
+                          offset + (single != nullptr ? single->at : 0));
       }
       found->has_time = true;
       break;
@@ -1016,8 +1160,8 @@ Taken TakeValue(const unsigned char* chunk, const Action& action, const Value& v
       const bool array = single != nullptr && (single->type & kTypeArray) != 0;
       AnsiText& strings = event->strings;
       if (!array) {
-        const std::size_t nul = single != nullptr && single->type == kTypeString ? std::string::npos
-                                                                                  : text->find('\0');
+        const std::size_t nul =
+            single != nullptr && single->type == kTypeString ? std::string::npos : text->find('\0');
         strings.Append(text->data(), nul == std::string::npos ? text->size() : nul);
         EndString(event);
         break;
@@ -1036,15 +1180,16 @@ Taken TakeValue(const unsigned char* chunk, const Action& action, const Value& v
       strings.Append(text->data(), length);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return true;
 }
 
 }  // namespace
 
-bool ChunkEvents::Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count, int depth,
-                           Collected* found) {
+bool ChunkEvents::Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count,
+                           int depth, Collected* found) {
   // Held in locals: the texts written below are chars, which the compiler
   // must assume could change the plan's own fields.
   const Action* const end = plan.actions.data() + plan.actions.size();
@@ -1055,12 +1200,15 @@ bool ChunkEvents::Evaluate(const TemplatePlan& plan, const Value* values, std::u
         // The value's index is where the parts would be.
         const Value& value = action->first_part < count ? values[action->first_part] : kAbsent;
         if (value.type == kTypeNull) continue;
-        if (value.type != kTypeBinXml) return NoteDamage("BinXML: a value of elements that is no BinXML", offset_ + value.at);
+        if (value.type != kTypeBinXml)
+          return NoteDamage("BinXML: a value of elements that is no BinXML", offset_ + value.at);
         Cursor nested(chunk_, value.at, value.at + value.size);
         if (!Fragment(&nested, action->section, depth + 1, found)) return false;
         continue;
       }
-      case Parts::kLiteral: taken = TakeLiteral(plan, *action, found); break;
+      case Parts::kLiteral:
+        taken = TakeLiteral(plan, *action, found);
+        break;
       case Parts::kValue: {
         const Value& value = action->single < count ? values[action->single] : kAbsent;
         // An optional value that the event leaves out takes its element along.
@@ -1068,12 +1216,14 @@ bool ChunkEvents::Evaluate(const TemplatePlan& plan, const Value* values, std::u
         taken = TakeValue(chunk_, *action, value, found);
         break;
       }
-      case Parts::kMany: break;
+      case Parts::kMany:
+        break;
     }
     if (taken == Taken::kDone) continue;
     if (taken == Taken::kDamaged) {
-      return NoteDamage(action->target == Target::kTimeCreated ? "event: creation time a record cannot hold"
-                                                                : "event: a user that is no security identifier",
+      return NoteDamage(action->target == Target::kTimeCreated
+                            ? "event: creation time a record cannot hold"
+                            : "event: a user that is no security identifier",
                         offset_ + (action->single < count ? values[action->single].at : 0));
     }
     if (!Combine(chunk_, offset_, plan, *action, values, count, found)) return false;

@@ -37,7 +37,8 @@ DWORD FillRecords(LogHandle* log, bool backwards, DWORD* number, unsigned char* 
   while (held.Size() < capacity && log->records->Holds(held.NextNumber())) {
     const DWORD error = held.AddNext(*log->records);
     if (error != ERROR_SUCCESS) {
-      if (held.Count() != 0) break;  // the records so far are delivered; the next read meets the fault
+      if (held.Count() != 0)
+        break;  // the records so far are delivered; the next read meets the fault
       return error;
     }
   }
@@ -85,8 +86,8 @@ HANDLE OpenLog(LPCSTR server_name, LPCSTR source_name, SystemLogOpener open_syst
   return log;
 }
 
-BOOL ReadLog(HANDLE handle, DWORD flags, DWORD record_number, void* buffer, DWORD size, DWORD* bytes_read,
-             DWORD* bytes_needed) {
+BOOL ReadLog(HANDLE handle, DWORD flags, DWORD record_number, void* buffer, DWORD size,
+             DWORD* bytes_read, DWORD* bytes_needed) {
   LogHandle* log = FindOpenLog(handle);
   if (log == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -94,9 +95,9 @@ BOOL ReadLog(HANDLE handle, DWORD flags, DWORD record_number, void* buffer, DWOR
   }
   const DWORD how = flags & (EVENTLOG_SEQUENTIAL_READ | EVENTLOG_SEEK_READ);
   const DWORD direction = flags & (EVENTLOG_FORWARDS_READ | EVENTLOG_BACKWARDS_READ);
-  if (buffer == nullptr || bytes_read == nullptr || bytes_needed == nullptr || size > kMaxReadSize ||
-      how == 0 || how == (EVENTLOG_SEQUENTIAL_READ | EVENTLOG_SEEK_READ) || direction == 0 ||
-      direction == (EVENTLOG_FORWARDS_READ | EVENTLOG_BACKWARDS_READ)) {
+  if (buffer == nullptr || bytes_read == nullptr || bytes_needed == nullptr ||
+      size > kMaxReadSize || how == 0 || how == (EVENTLOG_SEQUENTIAL_READ | EVENTLOG_SEEK_READ) ||
+      direction == 0 || direction == (EVENTLOG_FORWARDS_READ | EVENTLOG_BACKWARDS_READ)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -107,7 +108,8 @@ BOOL ReadLog(HANDLE handle, DWORD flags, DWORD record_number, void* buffer, DWOR
   const RecordSource& records = *log->records;
   DWORD number = record_number;
   if (how == EVENTLOG_SEQUENTIAL_READ) {
-    number = log->positioned ? log->next_record : (backwards ? records.NewestNumber() : records.OldestNumber());
+    number = log->positioned ? log->next_record
+                             : (backwards ? records.NewestNumber() : records.OldestNumber());
   }
   if (!records.Holds(number)) {
     SetLastError(ERROR_HANDLE_EOF);
@@ -115,8 +117,8 @@ BOOL ReadLog(HANDLE handle, DWORD flags, DWORD record_number, void* buffer, DWOR
   }
 
   DWORD used = 0;
-  const DWORD error = FillRecords(log, backwards, &number, static_cast<unsigned char*>(buffer), size, &used,
-                                  bytes_needed);
+  const DWORD error = FillRecords(log, backwards, &number, static_cast<unsigned char*>(buffer),
+                                  size, &used, bytes_needed);
   if (error != ERROR_SUCCESS) {
     SetLastError(error);
     return FALSE;

@@ -94,7 +94,8 @@ bool ConvertRecord(const unsigned char* record, std::uint32_t length, AnsiWriter
 std::size_t ConvertedSizeLimit(const unsigned char* record, std::uint32_t length) {
   const std::uint32_t sid = Load32(record + kRecordSidLength);
   const std::uint32_t data = Load32(record + kRecordDataLength);
-  return static_cast<std::size_t>(length) + (sid < length ? sid : length) + (data < length ? data : length) + 8;
+  return static_cast<std::size_t>(length) + (sid < length ? sid : length) +
+         (data < length ? data : length) + 8;
 }
 
 }  // namespace
@@ -107,14 +108,18 @@ DWORD EvtReader::Refuse(const char* reason, std::uint64_t offset) {
 DWORD EvtReader::Open() {
   ForgetDamage();
   size_ = bytes_->Size();
-  if (size_ < kHeaderSize + kEofRecordSize) return Refuse("file too short for a header and an end record", size_);
+  if (size_ < kHeaderSize + kEofRecordSize)
+    return Refuse("file too short for a header and an end record", size_);
   const unsigned char* head = bytes_->At(0, kHeaderSize);
   if (head == nullptr) return Refuse("file header unreadable", 0);
-  if (Load32(head + kHeaderSignature) != kSignature) return Refuse("file header: no signature", kHeaderSignature);
-  if (Load32(head + kHeaderLeadingSize) != kHeaderSize || Load32(head + kHeaderEndHeaderSize) != kHeaderSize) {
+  if (Load32(head + kHeaderSignature) != kSignature)
+    return Refuse("file header: no signature", kHeaderSignature);
+  if (Load32(head + kHeaderLeadingSize) != kHeaderSize ||
+      Load32(head + kHeaderEndHeaderSize) != kHeaderSize) {
     return Refuse("file header: size is not 48", kHeaderLeadingSize);
   }
-  if (Load32(head + kHeaderMajorVersion) != 1) return Refuse("file header: major version is not 1", kHeaderMajorVersion);
+  if (Load32(head + kHeaderMajorVersion) != 1)
+    return Refuse("file header: major version is not 1", kHeaderMajorVersion);
   const std::uint32_t start = Load32(head + kHeaderStartOffset);
   const std::uint32_t end = Load32(head + kHeaderEndOffset);
   if (start < kHeaderSize || start >= size_ || end < kHeaderSize || end >= size_) {
@@ -124,11 +129,13 @@ DWORD EvtReader::Open() {
   // The end-of-file record is rewritten with every record, so its numbers
   // hold even when the header was not brought up to date.
   const unsigned char* eof = Bytes(end, kEofRecordSize);
-  if (eof == nullptr || Load32(eof) != kEofRecordSize || Load32(eof + kEofRecordSize - 4) != kEofRecordSize) {
+  if (eof == nullptr || Load32(eof) != kEofRecordSize ||
+      Load32(eof + kEofRecordSize - 4) != kEofRecordSize) {
     return Refuse("end record: size is not 40", end);
   }
   for (std::uint32_t i = 0; i < 4; ++i) {
-    if (Load32(eof + kEofFirstMarker + 4 * i) != kEofMarkers[i]) return Refuse("end record: markers do not match", end);
+    if (Load32(eof + kEofFirstMarker + 4 * i) != kEofMarkers[i])
+      return Refuse("end record: markers do not match", end);
   }
   const std::uint32_t current = Load32(eof + kEofCurrentRecord);
   const std::uint32_t oldest = Load32(eof + kEofOldestRecord);
@@ -182,17 +189,20 @@ bool EvtReader::Word(std::uint32_t offset, std::uint32_t* value) {
   return true;
 }
 
-bool EvtReader::RecordAt(std::uint32_t offset, std::uint32_t length, std::uint32_t number, Position* position) {
+bool EvtReader::RecordAt(std::uint32_t offset, std::uint32_t length, std::uint32_t number,
+                         Position* position) {
   if (length < kRecordHeaderSize + 4 || length % 4 != 0 || length > Ring()) {
     return NoteDamage("record: length does not add up", offset);
   }
   const unsigned char* record = Bytes(offset, length);
   if (record == nullptr) return NoteDamage("record: cut short or unreadable", offset);
-  if (Load32(record + kRecordReserved) != kSignature) return NoteDamage("record: no signature", offset + kRecordReserved);
+  if (Load32(record + kRecordReserved) != kSignature)
+    return NoteDamage("record: no signature", offset + kRecordReserved);
   if (Load32(record + kRecordLength) != length || Load32(record + length - 4) != length) {
     return NoteDamage("record: length does not add up", offset);
   }
-  if (Load32(record + kRecordNumber) != number) return NoteDamage("record: number out of sequence", offset + kRecordNumber);
+  if (Load32(record + kRecordNumber) != number)
+    return NoteDamage("record: number out of sequence", offset + kRecordNumber);
   *position = {number, offset, length};
   return true;
 }
@@ -228,7 +238,8 @@ bool EvtReader::Locate(std::uint32_t number, Position* position) {
   if (distance(oldest_) < distance(from)) from = oldest_;
   if (distance(newest_) < distance(from)) from = newest_;
   while (from.number != number) {
-    const bool stepped = from.number - oldest_.number < target ? Next(from, &from) : Previous(from, &from);
+    const bool stepped =
+        from.number - oldest_.number < target ? Next(from, &from) : Previous(from, &from);
     if (!stepped) return false;
   }
   last_ = *position = from;
@@ -239,22 +250,25 @@ DWORD EvtReader::WriteAnsi(std::uint32_t number, std::vector<unsigned char>* out
                            std::uint32_t* length) {
   ForgetDamage();
   Position position;
-  if (!Holds(number) || !Locate(number, &position)) return CorruptVerdict(bytes_->Path(), "record not found", 0);
+  if (!Holds(number) || !Locate(number, &position))
+    return CorruptVerdict(bytes_->Path(), "record not found", 0);
   // Fetched once more, as the record's bytes may have been read again since
   // it was found: what is converted must still be the record.
   const unsigned char* record = Bytes(position.offset, position.length);
   if (record == nullptr || Load32(record + kRecordLength) != position.length ||
-      Load32(record + kRecordNumber) != number || Load32(record + position.length - 4) != position.length) {
+      Load32(record + kRecordNumber) != number ||
+      Load32(record + position.length - 4) != position.length) {
     return CorruptVerdict(bytes_->Path(), "record changed while it was read", position.offset);
   }
   if (!WideRecordToAnsi(record, position.length, out, at, length)) {
-    return CorruptVerdict(bytes_->Path(), "record: a name, string or offset outside the record", position.offset);
+    return CorruptVerdict(bytes_->Path(), "record: a name, string or offset outside the record",
+                          position.offset);
   }
   return ERROR_SUCCESS;
 }
 
-bool WideRecordToAnsi(const unsigned char* record, std::uint32_t length, std::vector<unsigned char>* out,
-                      std::size_t at, std::uint32_t* written) {
+bool WideRecordToAnsi(const unsigned char* record, std::uint32_t length,
+                      std::vector<unsigned char>* out, std::size_t at, std::uint32_t* written) {
   const std::size_t room = ConvertedSizeLimit(record, length);
   if (out->size() - at < room) out->resize(at + room);
   AnsiWriter writer{out->data() + at, out->data() + at};

@@ -19,8 +19,8 @@
 // layout into *out from offset `at` on, making out larger when it needs
 // more room, and sets *written to its size. False when a string or an
 // offset does not lie inside the record.
-bool WideRecordToAnsi(const unsigned char* record, std::uint32_t length, std::vector<unsigned char>* out,
-                      std::size_t at, std::uint32_t* written);
+bool WideRecordToAnsi(const unsigned char* record, std::uint32_t length,
+                      std::vector<unsigned char>* out, std::size_t at, std::uint32_t* written);
 
 class EvtReader : public RecordSource {
  public:
@@ -56,7 +56,8 @@ class EvtReader : public RecordSource {
   bool Word(std::uint32_t offset, std::uint32_t* value);
 
   // The record at offset, if it has this length and number.
-  bool RecordAt(std::uint32_t offset, std::uint32_t length, std::uint32_t number, Position* position);
+  bool RecordAt(std::uint32_t offset, std::uint32_t length, std::uint32_t number,
+                Position* position);
   bool Next(const Position& from, Position* next);
   bool Previous(const Position& from, Position* previous);
   // Steps from the known record nearest to `number`: a walk one record at
@@ -67,7 +68,7 @@ class EvtReader : public RecordSource {
   std::uint32_t size_ = 0;
   Position oldest_;
   Position newest_;
-  Position last_;  // the record found most recently
+  Position last_;                      // the record found most recently
   std::vector<unsigned char> joined_;  // bytes that run past the ring's end
 };
 

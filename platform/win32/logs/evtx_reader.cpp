@@ -21,8 +21,8 @@ bool IsChunk(const unsigned char* chunk) { return std::memcmp(chunk, "ElfChnk", 
 
 // A chunk header's checks: its signature and checksum, and numbers and
 // offsets that fit a chunk. Notes what fails.
-bool CheckHead(const unsigned char* chunk, bool checksums, std::uint32_t offset, std::uint64_t* first,
-               std::uint64_t* last) {
+bool CheckHead(const unsigned char* chunk, bool checksums, std::uint32_t offset,
+               std::uint64_t* first, std::uint64_t* last) {
   if (!IsChunk(chunk)) return NoteDamage("chunk header: no chunk signature", offset);
   const std::uint32_t free_space = Load32(chunk + kChunkFreeSpace);
   const std::uint32_t last_record = Load32(chunk + kChunkLastRecord);
@@ -33,12 +33,15 @@ bool CheckHead(const unsigned char* chunk, bool checksums, std::uint32_t offset,
                                                            Crc32(chunk, kChunkChecksummed))) {
     return NoteDamage("chunk header: checksum does not match", offset + kChunkChecksum);
   }
-  if (Load32(chunk + kChunkHeaderLength) != 128) return NoteDamage("chunk header: size is not 128", offset + kChunkHeaderLength);
+  if (Load32(chunk + kChunkHeaderLength) != 128)
+    return NoteDamage("chunk header: size is not 128", offset + kChunkHeaderLength);
   if (free_space < kChunkHeaderSize + kRecordMinSize || free_space > kChunkSize) {
-    return NoteDamage("chunk header: free space offset outside the chunk", offset + kChunkFreeSpace);
+    return NoteDamage("chunk header: free space offset outside the chunk",
+                      offset + kChunkFreeSpace);
   }
   if (last_record < kChunkHeaderSize || last_record >= free_space) {
-    return NoteDamage("chunk header: last record offset outside its records", offset + kChunkLastRecord);
+    return NoteDamage("chunk header: last record offset outside its records",
+                      offset + kChunkLastRecord);
   }
   // Record numbers start at 1.
   if (*first == 0 || *first > *last || *last - *first >= kMaxRecordsPerChunk) {
@@ -50,8 +53,8 @@ bool CheckHead(const unsigned char* chunk, bool checksums, std::uint32_t offset,
 // What a slot's 512 header bytes say it is.
 enum class Slot { kUnused, kChunk, kDamaged };
 
-Slot ClassifySlot(const unsigned char* head, bool checksums, std::uint32_t offset, std::uint64_t* first,
-                  std::uint64_t* last) {
+Slot ClassifySlot(const unsigned char* head, bool checksums, std::uint32_t offset,
+                  std::uint64_t* first, std::uint64_t* last) {
   if (CheckHead(head, checksums, offset, first, last)) return Slot::kChunk;
   for (std::uint32_t i = 0; i < kChunkHeaderSize; ++i) {
     if (head[i] != 0) return Slot::kDamaged;
@@ -69,7 +72,8 @@ DWORD EvtxReader::Refuse(const char* reason, std::uint64_t offset) {
 DWORD EvtxReader::Open() {
   ForgetDamage();
   const std::uint32_t size = bytes_->Size();
-  if (size < kFileHeaderSize + kChunkSize) return Refuse("file too short for a header and a chunk", size);
+  if (size < kFileHeaderSize + kChunkSize)
+    return Refuse("file too short for a header and a chunk", size);
   const unsigned char* head = bytes_->At(0, kFileChecksum + 4);
   if (head == nullptr) return Refuse("file header unreadable", 0);
   if (std::memcmp(head, "ElfFile", 8) != 0) return Refuse("file header: no file signature", 0);
@@ -77,8 +81,10 @@ DWORD EvtxReader::Open() {
   if (checksums_ && Load32(head + kFileChecksum) != Crc32(head, kFileChecksummed)) {
     return Refuse("file header: checksum does not match", kFileChecksum);
   }
-  if (Load32(head + kFileHeaderLength) != 128) return Refuse("file header: size is not 128", kFileHeaderLength);
-  if (Load16(head + kFileMajorVersion) != 3) return Refuse("file header: major version is not 3", kFileMajorVersion);
+  if (Load32(head + kFileHeaderLength) != 128)
+    return Refuse("file header: size is not 128", kFileHeaderLength);
+  if (Load16(head + kFileMajorVersion) != 3)
+    return Refuse("file header: major version is not 3", kFileMajorVersion);
   if (Load16(head + kFileBlockSize) != kFileHeaderSize) {
     return Refuse("file header: block size is not 4096", kFileBlockSize);
   }
@@ -103,12 +109,16 @@ DWORD EvtxReader::Open() {
     Chunk chunk;
     chunk.slot = slot;
     switch (ClassifySlot(slot_head, checksums_, SlotOffset(slot), &chunk.first, &chunk.last)) {
-      case Slot::kUnused: break;
+      case Slot::kUnused:
+        break;
       case Slot::kChunk:
-        if (chunk.last > 0xFFFFFFFF) return Refuse("record numbers past 4294967295", SlotOffset(slot) + kChunkLastId);
+        if (chunk.last > 0xFFFFFFFF)
+          return Refuse("record numbers past 4294967295", SlotOffset(slot) + kChunkLastId);
         chunks_.push_back(chunk);
         break;
-      case Slot::kDamaged: damaged.push_back(slot); break;
+      case Slot::kDamaged:
+        damaged.push_back(slot);
+        break;
     }
   }
   ForgetDamage();
@@ -158,27 +168,31 @@ bool EvtxReader::Load(std::size_t index) {
   const Chunk& want = chunks_[index];
   const std::uint32_t offset = SlotOffset(want.slot);
   chunk_.resize(kChunkSize);
-  if (!bytes_->CopyTo(offset, kChunkSize, chunk_.data())) return NoteDamage("chunk cut short or unreadable", offset);
+  if (!bytes_->CopyTo(offset, kChunkSize, chunk_.data()))
+    return NoteDamage("chunk cut short or unreadable", offset);
   const unsigned char* chunk = chunk_.data();
   std::uint64_t first = 0;
   std::uint64_t last = 0;
   if (!CheckHead(chunk, checksums_, offset, &first, &last)) return false;
   if (first != want.first || last != want.last) {
-    return NoteDamage("chunk header: numbers changed since the log was opened", offset + kChunkFirstId);
+    return NoteDamage("chunk header: numbers changed since the log was opened",
+                      offset + kChunkFirstId);
   }
   const std::uint32_t free_space = Load32(chunk + kChunkFreeSpace);
-  if (checksums_ &&
-      Crc32(chunk + kChunkHeaderSize, free_space - kChunkHeaderSize) != Load32(chunk + kChunkRecordsChecksum)) {
+  if (checksums_ && Crc32(chunk + kChunkHeaderSize, free_space - kChunkHeaderSize) !=
+                        Load32(chunk + kChunkRecordsChecksum)) {
     return NoteDamage("chunk records: checksum does not match", offset + kChunkRecordsChecksum);
   }
   // The records follow each other from the header on, numbered one by one.
   records_.clear();
   std::uint32_t at = kChunkHeaderSize;
   for (std::uint64_t number = first; number <= last; ++number) {
-    if (free_space - at < kRecordMinSize) return NoteDamage("record header: past the chunk's records", offset + at);
+    if (free_space - at < kRecordMinSize)
+      return NoteDamage("record header: past the chunk's records", offset + at);
     const unsigned char* record = chunk + at;
     const std::uint32_t size = Load32(record + kRecordSize);
-    if (Load32(record) != kRecordSignature) return NoteDamage("record header: no record signature", offset + at);
+    if (Load32(record) != kRecordSignature)
+      return NoteDamage("record header: no record signature", offset + at);
     if (size < kRecordMinSize || size > free_space - at || Load32(record + size - 4) != size) {
       return NoteDamage("record header: size does not add up", offset + at + kRecordSize);
     }
@@ -189,7 +203,8 @@ bool EvtxReader::Load(std::size_t index) {
     at += size;
   }
   if (records_.back() != Load32(chunk + kChunkLastRecord)) {
-    return NoteDamage("chunk header: last record offset is not the last record's", offset + kChunkLastRecord);
+    return NoteDamage("chunk header: last record offset is not the last record's",
+                      offset + kChunkLastRecord);
   }
   events_.StartChunk(chunk, free_space, offset);
   index_ = index;
@@ -210,7 +225,8 @@ bool EvtxReader::Locate(std::uint32_t number) {
                                         [](const Chunk& c, std::uint32_t n) { return c.last < n; });
     if (found == chunks_.end() || number < found->first) {
       // Lost records: a damaged chunk header's, where there is one.
-      if (damaged_) return NoteDamage("chunk header damaged: the records it held are lost", damaged_slot_);
+      if (damaged_)
+        return NoteDamage("chunk header damaged: the records it held are lost", damaged_slot_);
       return NoteDamage("records lost: no chunk holds the numbers below this chunk's",
                         SlotOffset(found == chunks_.end() ? chunks_.back().slot : found->slot));
     }
@@ -233,9 +249,11 @@ DWORD EvtxReader::WriteAnsi(std::uint32_t number, std::vector<unsigned char>* ou
   event_.number = number;
   // The written time only says when the record was saved: an exported log
   // has the next record's creation time there, and 0 on the newest.
-  event_.has_time_written = SecondsFromFiletime(Load64(record + kRecordWritten), &event_.time_written);
+  event_.has_time_written =
+      SecondsFromFiletime(Load64(record + kRecordWritten), &event_.time_written);
   if (!events_.Read(begin + kRecordHeaderSize, begin + size - 4, &event_)) {
-    return CorruptVerdict(bytes_->Path(), "record's BinXML does not add up", SlotOffset(chunk.slot) + begin);
+    return CorruptVerdict(bytes_->Path(), "record's BinXML does not add up",
+                          SlotOffset(chunk.slot) + begin);
   }
   *length = WriteAnsiRecord(event_, out, at);
   return ERROR_SUCCESS;

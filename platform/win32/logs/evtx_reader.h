@@ -47,7 +47,7 @@ class EvtxReader : public RecordSource {
   bool Locate(std::uint32_t number);
 
   std::unique_ptr<LogBytes> bytes_;
-  bool checksums_ = true;  // false when the file header says there are none
+  bool checksums_ = true;      // false when the file header says there are none
   std::vector<Chunk> chunks_;  // in use, in the order of their numbers
   // A slot in use whose header is damaged: where it lies, and the records
   // it may have held, taken as lost below the oldest chunk's.

@@ -32,7 +32,8 @@ std::size_t CopyPlainAscii(const unsigned char* units, std::size_t count, char* 
       // Packing keeps a unit below 0x80 as it is; the others' bytes are
       // past the copied ones.
       _mm_storel_epi64(reinterpret_cast<__m128i*>(to + at), _mm_packus_epi16(eight, eight));
-      const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFF;  // two bits a unit
+      const unsigned other =
+          ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFF;  // two bits a unit
       if (other != 0) return at + static_cast<unsigned>(__builtin_ctz(other)) / 2;
       i = at + 8;
     }
@@ -57,7 +58,8 @@ std::uint32_t PackFour(std::uint64_t four) {
 
 // Stored as one word, the first byte lowest: the hosts built for are
 // little-endian.
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the packed bytes are stored little-endian");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "the packed bytes are stored little-endian");
 
 // Eight and four at a time: each unit is below 0x80, and then at least 1
 // when adding 0x7FFF carries into its top bit.
@@ -66,7 +68,9 @@ std::size_t CopyPlainAscii(const unsigned char* units, std::size_t count, char* 
   for (; count - i >= 8; i += 8) {
     const std::uint64_t low = Load64(units + 2 * i);
     const std::uint64_t high = Load64(units + 2 * i + 8);
-    if (((low | high) & kHighBits) != 0 || ((low + kAddOne) & (high + kAddOne) & kTopBits) != kTopBits) break;
+    if (((low | high) & kHighBits) != 0 ||
+        ((low + kAddOne) & (high + kAddOne) & kTopBits) != kTopBits)
+      break;
     const std::uint64_t eight = PackFour(low) | static_cast<std::uint64_t>(PackFour(high)) << 32;
     std::memcpy(to + i, &eight, 8);
   }
@@ -87,7 +91,8 @@ std::size_t CopyPlainAscii(const unsigned char* units, std::size_t count, char* 
 // Converts units into `to`, which has room for `count` bytes (a unit is at
 // most one byte); returns how many bytes it wrote, and in *ended whether a
 // NUL ended the text.
-std::size_t ConvertAnsi(const unsigned char* units, std::size_t count, char* to, Nul nul, bool* ended) {
+std::size_t ConvertAnsi(const unsigned char* units, std::size_t count, char* to, Nul nul,
+                        bool* ended) {
   char* const start = to;
   std::size_t i = 0;
   *ended = false;
@@ -104,7 +109,8 @@ std::size_t ConvertAnsi(const unsigned char* units, std::size_t count, char* to,
     }
     // Only a text's surrogate pair is one character; elsewhere each unit is.
     std::size_t used = 1;
-    *to++ = static_cast<char>(text::Utf16ToWindows1252(units + 2 * i, nul == Nul::kEnds ? count - i : 1, &used));
+    *to++ = static_cast<char>(
+        text::Utf16ToWindows1252(units + 2 * i, nul == Nul::kEnds ? count - i : 1, &used));
     i += used;
   }
   return static_cast<std::size_t>(to - start);
@@ -133,12 +139,15 @@ bool AppendAnsi(const unsigned char* units, std::size_t count, std::string* out,
   return ended;
 }
 
-std::uint32_t WriteAnsiRecord(const EventFields& event, std::vector<unsigned char>* out, std::size_t at) {
-  const std::size_t names = evt::kRecordHeaderSize + event.source.size + 1 + event.computer.size + 1;
+std::uint32_t WriteAnsiRecord(const EventFields& event, std::vector<unsigned char>* out,
+                              std::size_t at) {
+  const std::size_t names =
+      evt::kRecordHeaderSize + event.source.size + 1 + event.computer.size + 1;
   const std::size_t sid_at = evt::RoundUp4(static_cast<std::uint32_t>(names));
   const std::size_t strings_at = sid_at + event.sid_size;
   const std::size_t data_at = strings_at + event.strings.size();
-  const std::size_t length = evt::RoundUp4(static_cast<std::uint32_t>(data_at + event.data_size)) + 4;
+  const std::size_t length =
+      evt::RoundUp4(static_cast<std::uint32_t>(data_at + event.data_size)) + 4;
   if (out->size() - at < length) out->resize(at + length);
   unsigned char* record = out->data() + at;
   evt::Store32(record + evt::kRecordLength, static_cast<std::uint32_t>(length));
@@ -159,12 +168,14 @@ std::uint32_t WriteAnsiRecord(const EventFields& event, std::vector<unsigned cha
   evt::Store32(record + evt::kRecordDataOffset, static_cast<std::uint32_t>(data_at));
   std::memcpy(record + evt::kRecordHeaderSize, event.source.data, event.source.size);
   record[evt::kRecordHeaderSize + event.source.size] = 0;
-  std::memcpy(record + evt::kRecordHeaderSize + event.source.size + 1, event.computer.data, event.computer.size);
+  std::memcpy(record + evt::kRecordHeaderSize + event.source.size + 1, event.computer.data,
+              event.computer.size);
   // The computer's NUL and the padding up to the identifier, at most four
   // bytes; what lies past them is written next.
   evt::Store32(record + names - 1, 0);
   if (event.sid_size != 0) std::memcpy(record + sid_at, event.sid, event.sid_size);
-  if (!event.strings.empty()) std::memcpy(record + strings_at, event.strings.data(), event.strings.size());
+  if (!event.strings.empty())
+    std::memcpy(record + strings_at, event.strings.data(), event.strings.size());
   if (event.data_size != 0) std::memcpy(record + data_at, event.data, event.data_size);
   // The padding up to the length at the end, at most three bytes.
   evt::Store32(record + data_at + event.data_size, 0);

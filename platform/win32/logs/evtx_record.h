@@ -56,14 +56,14 @@ struct EventFields {
   std::uint32_t time_generated = 0;
   std::uint32_t time_written = 0;
   bool has_time_written = true;  // false when the record's cannot be held: then the creation time
-  std::uint32_t event_id = 0;  // the qualifiers in the upper 16 bits
+  std::uint32_t event_id = 0;    // the qualifiers in the upper 16 bits
   std::uint16_t event_type = 0;
   std::uint16_t category = 0;
   TextView source;
   TextView computer;
   const unsigned char* sid = nullptr;  // binary; none when sid_size is 0
   std::uint32_t sid_size = 0;
-  AnsiText strings;  // each ends in a NUL
+  AnsiText strings;                // each ends in a NUL
   std::uint16_t string_count = 0;  // at most 0xFFFF: a record carries no more
   const unsigned char* data = nullptr;
   std::uint32_t data_size = 0;
@@ -71,22 +71,24 @@ struct EventFields {
 
 // What a NUL among UTF-16 code units is.
 enum class Nul {
-  kEnds,  // the end of the text
+  kEnds,     // the end of the text
   kDropped,  // nothing: each unit is a character of its own
-  kKept,  // a NUL byte, each unit a character of its own
+  kKept,     // a NUL byte, each unit a character of its own
 };
 
 // Appends UTF-16 code units (little-endian bytes) in the ANSI code page. A
 // surrogate pair is one character where a NUL ends the text, else each of
 // its units is one ('?'). Returns whether a NUL ended the text.
 bool AppendAnsi(const unsigned char* units, std::size_t count, AnsiText* out, Nul nul = Nul::kEnds);
-bool AppendAnsi(const unsigned char* units, std::size_t count, std::string* out, Nul nul = Nul::kEnds);
+bool AppendAnsi(const unsigned char* units, std::size_t count, std::string* out,
+                Nul nul = Nul::kEnds);
 
 // Writes the event in the ANSI layout into *out from offset `at` on, making
 // out larger when it needs more room (its size is room, not content): the
 // fixed header, source and computer names, the user's security identifier,
 // the strings and the binary data. Returns the record's length.
-std::uint32_t WriteAnsiRecord(const EventFields& event, std::vector<unsigned char>* out, std::size_t at);
+std::uint32_t WriteAnsiRecord(const EventFields& event, std::vector<unsigned char>* out,
+                              std::size_t at);
 
 }  // namespace evtx
 

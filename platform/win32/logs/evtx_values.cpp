@@ -1,6 +1,5 @@
 #include "evtx_values.h"
 
-
 namespace evtx {
 namespace {
 
@@ -45,10 +44,12 @@ bool InRecordRange(std::int64_t seconds, std::uint32_t* out) {
 
 bool CivilSeconds(std::int64_t year, int month, int day, int hour, int minute, int second,
                   std::uint32_t* seconds) {
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return false;
-  return InRecordRange(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
-                           hour * 3600 + minute * 60 + second,
-                       seconds);
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
+    return false;
+  return InRecordRange(
+      DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
+          hour * 3600 + minute * 60 + second,
+      seconds);
 }
 
 }  // namespace
@@ -66,10 +67,10 @@ bool SecondsFromSystemTime(const unsigned char* systemtime, std::uint32_t* secon
 
 bool SecondsFromXmlTime(const std::string& text, std::uint32_t* seconds) {
   int year, month, day, hour, minute, second;
-  if (!Digits(text, 0, 4, &year) || text.size() < 20 || text[4] != '-' || !Digits(text, 5, 2, &month) ||
-      text[7] != '-' || !Digits(text, 8, 2, &day) || text[10] != 'T' || !Digits(text, 11, 2, &hour) ||
-      text[13] != ':' || !Digits(text, 14, 2, &minute) || text[16] != ':' ||
-      !Digits(text, 17, 2, &second)) {
+  if (!Digits(text, 0, 4, &year) || text.size() < 20 || text[4] != '-' ||
+      !Digits(text, 5, 2, &month) || text[7] != '-' || !Digits(text, 8, 2, &day) ||
+      text[10] != 'T' || !Digits(text, 11, 2, &hour) || text[13] != ':' ||
+      !Digits(text, 14, 2, &minute) || text[16] != ':' || !Digits(text, 17, 2, &second)) {
     return false;
   }
   // The fraction is dropped: records count whole seconds.
@@ -85,9 +86,12 @@ bool SecondsFromXmlTime(const std::string& text, std::uint32_t* seconds) {
 std::uint16_t EventTypeForLevel(std::uint8_t level) {
   switch (level) {
     case 1:
-    case 2: return 0x0001;  // EVENTLOG_ERROR_TYPE
-    case 3: return 0x0002;  // EVENTLOG_WARNING_TYPE
-    default: return 0x0004;  // EVENTLOG_INFORMATION_TYPE
+    case 2:
+      return 0x0001;  // EVENTLOG_ERROR_TYPE
+    case 3:
+      return 0x0002;  // EVENTLOG_WARNING_TYPE
+    default:
+      return 0x0004;  // EVENTLOG_INFORMATION_TYPE
   }
 }
 
@@ -109,14 +113,17 @@ bool SidFromText(const std::string& text, std::vector<unsigned char>* sid) {
     if (text[end] != '-') return false;
     at = end + 1;
   }
-  if (parts.size() < 2 || parts.size() > 17 || parts[0] > 0xFF || parts[1] > 0xFFFFFFFFFFFFu) return false;
+  if (parts.size() < 2 || parts.size() > 17 || parts[0] > 0xFF || parts[1] > 0xFFFFFFFFFFFFu)
+    return false;
   sid->clear();
   sid->push_back(static_cast<unsigned char>(parts[0]));
   sid->push_back(static_cast<unsigned char>(parts.size() - 2));
-  for (int shift = 40; shift >= 0; shift -= 8) sid->push_back(static_cast<unsigned char>(parts[1] >> shift));
+  for (int shift = 40; shift >= 0; shift -= 8)
+    sid->push_back(static_cast<unsigned char>(parts[1] >> shift));
   for (std::size_t i = 2; i < parts.size(); ++i) {
     if (parts[i] > 0xFFFFFFFFu) return false;
-    for (int shift = 0; shift < 32; shift += 8) sid->push_back(static_cast<unsigned char>(parts[i] >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+      sid->push_back(static_cast<unsigned char>(parts[i] >> shift));
   }
   return true;
 }

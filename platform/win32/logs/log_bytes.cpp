@@ -34,8 +34,8 @@ DWORD FileBytes::Open(const std::string& path) {
 
 bool FileBytes::CopyTo(std::uint32_t offset, std::uint32_t count, unsigned char* into) {
   std::uint32_t got = 0;
-  return static_cast<std::uint64_t>(offset) + count <= size_ && file_.ReadAt(offset, into, count, &got) &&
-         got == count;
+  return static_cast<std::uint64_t>(offset) + count <= size_ &&
+         file_.ReadAt(offset, into, count, &got) && got == count;
 }
 
 const unsigned char* FileBytes::Fetch(std::uint32_t offset, std::uint32_t count) {
@@ -49,7 +49,8 @@ const unsigned char* FileBytes::Fetch(std::uint32_t offset, std::uint32_t count)
   // Going down the file, the window ends with the bytes asked for; going up,
   // it starts with them.
   std::uint32_t start = offset;
-  if (offset < held_start_) start = end > kWindowSize ? static_cast<std::uint32_t>(end - kWindowSize) : 0;
+  if (offset < held_start_)
+    start = end > kWindowSize ? static_cast<std::uint32_t>(end - kWindowSize) : 0;
   const std::uint32_t length = size_ - start < kWindowSize ? size_ - start : kWindowSize;
   window_.resize(kWindowSize);
   if (!file_.ReadAt(start, window_.data(), length, &got)) got = 0;

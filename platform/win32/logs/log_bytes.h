@@ -26,7 +26,8 @@ class LogBytes {
   // when they are no longer there or cannot be read. Most records of a walk
   // lie in the bytes at hand, so that case costs no call.
   const unsigned char* At(std::uint32_t offset, std::uint32_t count) {
-    if (offset >= held_start_ && count <= held_length_ && offset - held_start_ <= held_length_ - count) {
+    if (offset >= held_start_ && count <= held_length_ &&
+        offset - held_start_ <= held_length_ - count) {
       return held_ + (offset - held_start_);
     }
     return Fetch(offset, count);
@@ -42,7 +43,8 @@ class LogBytes {
 
   std::uint32_t size_ = 0;
   std::string path_;
-  const unsigned char* held_ = nullptr;  // the bytes at hand: held_length_ of them from held_start_ on
+  const unsigned char* held_ =
+      nullptr;  // the bytes at hand: held_length_ of them from held_start_ on
   std::uint32_t held_start_ = 0;
   std::uint32_t held_length_ = 0;
 };
@@ -58,7 +60,9 @@ class MemoryBytes : public LogBytes {
   }
 
  private:
-  const unsigned char* Fetch(std::uint32_t /*offset*/, std::uint32_t /*count*/) override { return nullptr; }
+  const unsigned char* Fetch(std::uint32_t /*offset*/, std::uint32_t /*count*/) override {
+    return nullptr;
+  }
 
   std::vector<unsigned char> bytes_;
 };

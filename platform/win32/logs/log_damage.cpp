@@ -33,9 +33,10 @@ DWORD CorruptVerdict(const std::string& path, const char* reason, std::uint64_t 
   // next read, which then hands the error out: one line for both.
   thread_local Note g_told;
   thread_local std::string g_told_path;
-  if (Tracing() && (g_note.reason != g_told.reason || g_note.offset != g_told.offset || path != g_told_path)) {
-    std::fprintf(stderr, "%s: offset %llu: %s\n", path.c_str(), static_cast<unsigned long long>(g_note.offset),
-                 g_note.reason);
+  if (Tracing() &&
+      (g_note.reason != g_told.reason || g_note.offset != g_told.offset || path != g_told_path)) {
+    std::fprintf(stderr, "%s: offset %llu: %s\n", path.c_str(),
+                 static_cast<unsigned long long>(g_note.offset), g_note.reason);
     std::fflush(stderr);
     g_told = g_note;
     g_told_path = path;

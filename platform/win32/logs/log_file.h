@@ -30,7 +30,8 @@ class LogFile {
 
   // Reads up to count bytes at offset into `into`, stopping early only at
   // the end of the file; *got tells how many came. False on a read error.
-  bool ReadAt(std::uint64_t offset, unsigned char* into, std::uint32_t count, std::uint32_t* got) const;
+  bool ReadAt(std::uint64_t offset, unsigned char* into, std::uint32_t count,
+              std::uint32_t* got) const;
 
  private:
   std::intptr_t handle_ = -1;  // the host's file handle

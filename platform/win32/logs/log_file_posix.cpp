@@ -13,10 +13,14 @@ namespace {
 DWORD ErrorForErrno(int error) {
   switch (error) {
     case EACCES:
-    case EPERM: return ERROR_ACCESS_DENIED;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    case ENXIO: return ERROR_EVENTLOG_FILE_CORRUPT;  // a socket, or a device without its driver: no log
-    default: return ERROR_FILE_NOT_FOUND;
+    case EPERM:
+      return ERROR_ACCESS_DENIED;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case ENXIO:
+      return ERROR_EVENTLOG_FILE_CORRUPT;  // a socket, or a device without its driver: no log
+    default:
+      return ERROR_FILE_NOT_FOUND;
   }
 }
 

@@ -7,11 +7,15 @@ HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle);
 DWORD FileError(DWORD error) {
   switch (error) {
     case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION: return ERROR_ACCESS_DENIED;
+    case ERROR_SHARING_VIOLATION:
+      return ERROR_ACCESS_DENIED;
     case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY: return ERROR_NOT_ENOUGH_MEMORY;
-    case ERROR_PIPE_BUSY: return ERROR_EVENTLOG_FILE_CORRUPT;  // a pipe's name: no log
-    default: return ERROR_FILE_NOT_FOUND;
+    case ERROR_OUTOFMEMORY:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case ERROR_PIPE_BUSY:
+      return ERROR_EVENTLOG_FILE_CORRUPT;  // a pipe's name: no log
+    default:
+      return ERROR_FILE_NOT_FOUND;
   }
 }
 
@@ -26,8 +30,9 @@ DWORD LogFile::Open(const std::string& path) {
   // Folders open too (backup semantics), to be refused below as no log
   // rather than reported as out of bounds; the type is checked on what was
   // opened, so a name swapped meanwhile cannot slip anything else in.
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return FileError(GetLastError());
   BY_HANDLE_FILE_INFORMATION info{};
   if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info) ||
@@ -46,7 +51,8 @@ DWORD LogFile::Size(std::uint64_t* size) const {
   return ERROR_SUCCESS;
 }
 
-bool LogFile::ReadAt(std::uint64_t offset, unsigned char* into, std::uint32_t count, std::uint32_t* got) const {
+bool LogFile::ReadAt(std::uint64_t offset, unsigned char* into, std::uint32_t count,
+                     std::uint32_t* got) const {
   *got = 0;
   while (*got < count) {
     // A synchronous handle reads at the offset the OVERLAPPED names.

@@ -32,12 +32,14 @@ std::string MatchFileName(const std::vector<std::string>& names, const std::stri
   std::string found;
   for (const std::string& name : names) {
     if (name == wanted) return name;
-    if (text::EqualsIgnoringAsciiCase(name, wanted) && (found.empty() || name < found)) found = name;
+    if (text::EqualsIgnoringAsciiCase(name, wanted) && (found.empty() || name < found))
+      found = name;
   }
   return found;
 }
 
-std::string FindSavedLog(const std::string& computer, std::initializer_list<const char*> extensions) {
+std::string FindSavedLog(const std::string& computer,
+                         std::initializer_list<const char*> extensions) {
   const char* folder = std::getenv("EVENTLOG_DIR");
   if (folder == nullptr || folder[0] == '\0' || !IsPlainComputerName(computer)) return {};
   const std::string prefix = std::string(folder) + "/";

@@ -32,7 +32,8 @@ std::string MatchFileName(const std::vector<std::string>& names, const std::stri
 // there (even in a folder that cannot be listed), else matched in the
 // folder's list as MatchFileName does; empty when there is none, no
 // folder, or the name is not plain.
-std::string FindSavedLog(const std::string& computer, std::initializer_list<const char*> extensions);
+std::string FindSavedLog(const std::string& computer,
+                         std::initializer_list<const char*> extensions);
 
 // True when the path ends in the extension, in any case.
 bool HasExtension(const std::string& path, const std::string& extension);

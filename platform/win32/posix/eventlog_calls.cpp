@@ -52,7 +52,8 @@ Bytes OpenRequest(const std::string& name) {
 
 Bytes HandleRequest(const LogHandle& handle) { return Bytes(handle.begin(), handle.end()); }
 
-Bytes ReadRequest(const LogHandle& handle, std::uint32_t flags, std::uint32_t number, std::uint32_t size) {
+Bytes ReadRequest(const LogHandle& handle, std::uint32_t flags, std::uint32_t number,
+                  std::uint32_t size) {
   Bytes out = HandleRequest(handle);
   Put32(&out, flags);
   Put32(&out, number);

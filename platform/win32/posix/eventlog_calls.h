@@ -34,7 +34,8 @@ constexpr std::uint32_t kStatusBufferTooSmall = 0xC0000023;
 Bytes OpenRequest(const std::string& name);
 // For the close, the count and the oldest record: the handle alone.
 Bytes HandleRequest(const LogHandle& handle);
-Bytes ReadRequest(const LogHandle& handle, std::uint32_t flags, std::uint32_t number, std::uint32_t size);
+Bytes ReadRequest(const LogHandle& handle, std::uint32_t flags, std::uint32_t number,
+                  std::uint32_t size);
 
 // The replies of the open and the close: a handle and the status. False
 // when the reply is not that long.

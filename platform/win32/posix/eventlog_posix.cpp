@@ -44,8 +44,8 @@ extern "C" HANDLE WINAPI OpenEventLogA(LPCSTR lpUNCServerName, LPCSTR lpSourceNa
 extern "C" BOOL WINAPI ReadEventLogA(HANDLE hEventLog, DWORD dwReadFlags, DWORD dwRecordOffset,
                                      LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
                                      DWORD* pnBytesRead, DWORD* pnMinNumberOfBytesNeeded) {
-  return ReadLog(hEventLog, dwReadFlags, dwRecordOffset, lpBuffer, nNumberOfBytesToRead, pnBytesRead,
-                 pnMinNumberOfBytesNeeded);
+  return ReadLog(hEventLog, dwReadFlags, dwRecordOffset, lpBuffer, nNumberOfBytesToRead,
+                 pnBytesRead, pnMinNumberOfBytesNeeded);
 }
 
 extern "C" BOOL WINAPI CloseEventLog(HANDLE hEventLog) { return CloseLog(hEventLog); }

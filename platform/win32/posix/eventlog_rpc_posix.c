@@ -68,7 +68,8 @@ struct Samba {
   __typeof__(talloc_named_const)* talloc_named_const;
   __typeof__(_talloc_free)* free_memory;
   __typeof__(tevent_context_init)* tevent_context_init;
-  void (*tevent_loop_allow_nesting)(struct tevent_context* events);  /* declared only for old callers */
+  void (*tevent_loop_allow_nesting)(
+      struct tevent_context* events); /* declared only for old callers */
   __typeof__(loadparm_init_global)* loadparm_init_global;
   __typeof__(cli_credentials_init)* cli_credentials_init;
   __typeof__(cli_credentials_guess)* cli_credentials_guess;
@@ -85,8 +86,9 @@ struct Samba {
 /* Library file names with the interface version this program was built
  * against: another version is another library. */
 static const char* const kLibraries[] = {
-    "libtalloc.so.2",          "libtevent.so.0",  "libsamba-hostconfig.so.0",
-    "libsamba-credentials.so.1", "libdcerpc.so.0", "libdcerpc-binding.so.0",
+    "libtalloc.so.2",           "libtevent.so.0",
+    "libsamba-hostconfig.so.0", "libsamba-credentials.so.1",
+    "libdcerpc.so.0",           "libdcerpc-binding.so.0",
 };
 
 struct Symbol {
@@ -95,7 +97,8 @@ struct Symbol {
   size_t offset;
 };
 
-#define SYMBOL(library, name, field) {library, name, offsetof(struct Samba, field)}
+#define SYMBOL(library, name, field) \
+  { library, name, offsetof(struct Samba, field) }
 static const struct Symbol kSymbols[] = {
     SYMBOL(0, "talloc_named_const", talloc_named_const),
     SYMBOL(0, "_talloc_free", free_memory),
@@ -118,8 +121,9 @@ static const struct Symbol kSymbols[] = {
 /* The event log interface: 82273fdc-e32a-18c3-3f78-827929dc23ea, 0.0. */
 static const struct ndr_interface_table kEventLogInterface = {
     .name = "eventlog",
-    .syntax_id = {.uuid = {0x82273fdc, 0xe32a, 0x18c3, {0x3f, 0x78}, {0x82, 0x79, 0x29, 0xdc, 0x23, 0xea}},
-                  .if_version = 0},
+    .syntax_id =
+        {.uuid = {0x82273fdc, 0xe32a, 0x18c3, {0x3f, 0x78}, {0x82, 0x79, 0x29, 0xdc, 0x23, 0xea}},
+         .if_version = 0},
 };
 
 static bool WriteAll(const void* bytes, size_t count) {
@@ -157,14 +161,16 @@ static bool LoadSamba(struct Samba* samba) {
   for (size_t i = 0; i < sizeof kLibraries / sizeof kLibraries[0]; ++i) {
     samba->libraries[i] = dlopen(kLibraries[i], RTLD_NOW | RTLD_LOCAL);
     if (samba->libraries[i] == NULL) {
-      fprintf(stderr, "eventlog-rpc: %s (install samba-libs to read the logs of other computers)\n", dlerror());
+      fprintf(stderr, "eventlog-rpc: %s (install samba-libs to read the logs of other computers)\n",
+              dlerror());
       return false;
     }
   }
   for (size_t i = 0; i < sizeof kSymbols / sizeof kSymbols[0]; ++i) {
     void* found = dlsym(samba->libraries[kSymbols[i].library], kSymbols[i].name);
     if (found == NULL) {
-      fprintf(stderr, "eventlog-rpc: %s has no %s\n", kLibraries[kSymbols[i].library], kSymbols[i].name);
+      fprintf(stderr, "eventlog-rpc: %s has no %s\n", kLibraries[kSymbols[i].library],
+              kSymbols[i].name);
       return false;
     }
     memcpy((char*)samba + kSymbols[i].offset, &found, sizeof found);
@@ -182,8 +188,8 @@ static bool Resolve(const char* computer, char* address, size_t size) {
   hints.ai_flags = AI_ADDRCONFIG;
   struct addrinfo* found = NULL;
   if (getaddrinfo(computer, "445", &hints, &found) != 0) return false;
-  const int failed = getnameinfo(found->ai_addr, found->ai_addrlen, address, (socklen_t)size, NULL, 0,
-                                 NI_NUMERICHOST);
+  const int failed = getnameinfo(found->ai_addr, found->ai_addrlen, address, (socklen_t)size, NULL,
+                                 0, NI_NUMERICHOST);
   freeaddrinfo(found);
   return failed == 0;
 }
@@ -306,8 +312,10 @@ static uint32_t TakePassword(char* password, size_t size, bool* given) {
     *given = false;
   }
   if (error == kErrorTimeout) {
-    fprintf(stderr, "eventlog-rpc: the password source %s gave no line within %d seconds; no logon was tried\n",
-            source, kPasswordLimitMs / 1000);
+    fprintf(
+        stderr,
+        "eventlog-rpc: the password source %s gave no line within %d seconds; no logon was tried\n",
+        source, kPasswordLimitMs / 1000);
   } else if (error != 0) {
     const char* why = error == kErrorFileNotFound    ? "names no file"
                       : error == kErrorInvalidHandle ? "names no open file descriptor"
@@ -328,7 +336,8 @@ static const char* UserName(void) {
 }
 
 /* Answers calls until the caller closes the channel. */
-static void Serve(const struct Samba* samba, struct dcerpc_binding_handle* handle, TALLOC_CTX* memory) {
+static void Serve(const struct Samba* samba, struct dcerpc_binding_handle* handle,
+                  TALLOC_CTX* memory) {
   static unsigned char request[RPC_CHANNEL_MAX_REQUEST];
   uint32_t head[2];
   while (ReadAll(head, sizeof head)) {
@@ -336,8 +345,8 @@ static void Serve(const struct Samba* samba, struct dcerpc_binding_handle* handl
     uint8_t* reply = NULL;
     size_t reply_size = 0;
     uint32_t reply_flags = 0;
-    const NTSTATUS status = samba->raw_call(handle, NULL, head[0], 0, request, head[1], memory, &reply,
-                                            &reply_size, &reply_flags);
+    const NTSTATUS status = samba->raw_call(handle, NULL, head[0], 0, request, head[1], memory,
+                                            &reply, &reply_size, &reply_flags);
     bool sent;
     if (!NT_STATUS_IS_OK(status)) {
       sent = Answer(kRpcChannelNtStatus, NT_STATUS_V(status), NULL, 0);
@@ -389,12 +398,15 @@ int main(int argc, char** argv) {
     /* Empty ones name nothing; Samba would read PASSWD_FD="" as 0. */
     unsetenv("PASSWD_FILE");
     unsetenv("PASSWD_FD");
-    if (!samba.cli_credentials_guess(credentials, settings)) return Answer(kRpcChannelNoMemory, 0, NULL, 0) ? 0 : 1;
+    if (!samba.cli_credentials_guess(credentials, settings))
+      return Answer(kRpcChannelNoMemory, 0, NULL, 0) ? 0 : 1;
     /* The ticket or nothing: never a logon with no password. */
-    samba.cli_credentials_set_kerberos_state(credentials, CRED_USE_KERBEROS_REQUIRED, CRED_SPECIFIED);
+    samba.cli_credentials_set_kerberos_state(credentials, CRED_USE_KERBEROS_REQUIRED,
+                                             CRED_SPECIFIED);
   }
   char binding[sizeof address + 256];
-  snprintf(binding, sizeof binding, "ncacn_np:%s[\\pipe\\eventlog,target_hostname=%s]", address, argv[1]);
+  snprintf(binding, sizeof binding, "ncacn_np:%s[\\pipe\\eventlog,target_hostname=%s]", address,
+           argv[1]);
   struct dcerpc_pipe* pipe = NULL;
   const NTSTATUS connected = samba.dcerpc_pipe_connect(memory, &pipe, binding, &kEventLogInterface,
                                                        credentials, events, settings);

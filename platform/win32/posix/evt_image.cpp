@@ -81,9 +81,11 @@ std::vector<unsigned char> BuildImage(const std::vector<RecordFields>& records,
 
   const bool ring = layout.file_size != 0;
   const std::uint32_t file_size =
-      ring ? layout.file_size : kHeaderSize + static_cast<std::uint32_t>(body.size()) + kEofRecordSize;
+      ring ? layout.file_size
+           : kHeaderSize + static_cast<std::uint32_t>(body.size()) + kEofRecordSize;
   const std::uint32_t ring_size = file_size - kHeaderSize;
-  if (file_size < kHeaderSize + kEofRecordSize || body.size() + kEofRecordSize > ring_size) return {};
+  if (file_size < kHeaderSize + kEofRecordSize || body.size() + kEofRecordSize > ring_size)
+    return {};
   const std::uint32_t start =
       ring && layout.first_record_offset >= kHeaderSize && layout.first_record_offset < file_size
           ? layout.first_record_offset

@@ -16,8 +16,8 @@ struct RecordFields {
   std::uint32_t event_id = 0;
   std::uint16_t event_type = 0;
   std::uint16_t category = 0;
-  std::string source;    // UTF-8; stored as UTF-16
-  std::string computer;  // UTF-8; stored as UTF-16
+  std::string source;                // UTF-8; stored as UTF-16
+  std::string computer;              // UTF-8; stored as UTF-16
   std::vector<std::string> strings;  // UTF-8; stored as UTF-16
   std::vector<unsigned char> data;
   std::uint32_t min_length = 0;  // pads the record to at least this size

@@ -38,7 +38,8 @@ bool ReadBootTime(DWORD* boot_time) {
   if (line == std::string::npos) return false;
   char* end = nullptr;
   const unsigned long long seconds = std::strtoull(text.c_str() + line + 7, &end, 10);
-  if (end == text.c_str() + line + 7 || (*end != '\n' && *end != '\0') || seconds > 0xFFFFFFFFull) return false;
+  if (end == text.c_str() + line + 7 || (*end != '\n' && *end != '\0') || seconds > 0xFFFFFFFFull)
+    return false;
   *boot_time = static_cast<DWORD>(seconds);
   return true;
 }

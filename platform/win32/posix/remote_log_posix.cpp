@@ -21,8 +21,8 @@ bool IsComputerName(const std::string& name) {
   if (IsPlainComputerName(name)) return true;
   if (name.empty() || name.size() > 45) return false;
   for (char c : name) {
-    const bool allowed = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') ||
-                         c == ':' || c == '.';
+    const bool allowed = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
+                         (c >= 'A' && c <= 'F') || c == ':' || c == '.';
     if (!allowed) return false;
   }
   return name.find(':') != std::string::npos;
@@ -45,10 +45,12 @@ class RemoteLog : public RecordSource {
   DWORD Open(const std::string& computer) {
     DWORD error = rpc_.Connect(computer);
     std::vector<unsigned char> reply;
-    if (error == ERROR_SUCCESS) error = rpc_.Call(eventlog_calls::kOpen, eventlog_calls::OpenRequest("System"), &reply);
+    if (error == ERROR_SUCCESS)
+      error = rpc_.Call(eventlog_calls::kOpen, eventlog_calls::OpenRequest("System"), &reply);
     if (error != ERROR_SUCCESS) return error;
     std::uint32_t status = 0;
-    if (!eventlog_calls::ParseHandleReply(reply, &handle_, &status)) return RPC_S_SERVER_UNAVAILABLE;
+    if (!eventlog_calls::ParseHandleReply(reply, &handle_, &status))
+      return RPC_S_SERVER_UNAVAILABLE;
     if (status != 0) return eventlog_calls::ErrorOfStatus(status);
     open_ = true;
     std::uint32_t count = 0;
@@ -107,11 +109,14 @@ class RemoteLog : public RecordSource {
     std::uint32_t size = kReadSize;
     eventlog_calls::ReadReply read;
     for (;;) {
-      const DWORD error = rpc_.Call(
-          eventlog_calls::kRead, eventlog_calls::ReadRequest(handle_, EVENTLOG_SEEK_READ | EVENTLOG_BACKWARDS_READ, number, size),
-          &records_);
+      const DWORD error =
+          rpc_.Call(eventlog_calls::kRead,
+                    eventlog_calls::ReadRequest(
+                        handle_, EVENTLOG_SEEK_READ | EVENTLOG_BACKWARDS_READ, number, size),
+                    &records_);
       if (error != ERROR_SUCCESS) return error;
-      if (!eventlog_calls::ParseReadReply(records_, size, &read)) return ERROR_EVENTLOG_FILE_CORRUPT;
+      if (!eventlog_calls::ParseReadReply(records_, size, &read))
+        return ERROR_EVENTLOG_FILE_CORRUPT;
       if (read.status != eventlog_calls::kStatusBufferTooSmall) break;
       if (read.needed <= size || read.needed > kMaxReadSize) return ERROR_EVENTLOG_FILE_CORRUPT;
       size = read.needed;
@@ -122,7 +127,8 @@ class RemoteLog : public RecordSource {
       return error == ERROR_HANDLE_EOF ? ERROR_EVENTLOG_FILE_CORRUPT : error;
     }
     held_ = eventlog_calls::WholeRecords(records_, read);
-    return held_.empty() || held_.front().number != number ? ERROR_EVENTLOG_FILE_CORRUPT : ERROR_SUCCESS;
+    return held_.empty() || held_.front().number != number ? ERROR_EVENTLOG_FILE_CORRUPT
+                                                           : ERROR_SUCCESS;
   }
 
   RpcHelper rpc_;

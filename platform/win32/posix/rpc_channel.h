@@ -14,12 +14,13 @@
  * The first message says whether the connection stands; each later one
  * answers one call. */
 enum {
-  kRpcChannelDone = 0,         /* the call's reply bytes follow */
-  kRpcChannelNtStatus = 1,     /* the connection or the call failed with the NTSTATUS */
-  kRpcChannelUnreachable = 2,  /* the name has no address, or the server sent more than a reply can hold */
-  kRpcChannelNoLibrary = 3,    /* a library of Samba's could not be loaded */
+  kRpcChannelDone = 0,     /* the call's reply bytes follow */
+  kRpcChannelNtStatus = 1, /* the connection or the call failed with the NTSTATUS */
+  kRpcChannelUnreachable =
+      2, /* the name has no address, or the server sent more than a reply can hold */
+  kRpcChannelNoLibrary = 3, /* a library of Samba's could not be loaded */
   kRpcChannelNoMemory = 4,
-  kRpcChannelSystemError = 5   /* failed before connecting with the system error code */
+  kRpcChannelSystemError = 5 /* failed before connecting with the system error code */
 };
 
 /* A call is two words, its number and the size of its request, and the

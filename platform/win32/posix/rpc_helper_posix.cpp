@@ -114,12 +114,14 @@ DWORD RpcHelper::Connect(const std::string& computer) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-  char* const arguments[] = {const_cast<char*>(RPC_CHANNEL_PROGRAM), const_cast<char*>(computer.c_str()), nullptr};
+  char* const arguments[] = {const_cast<char*>(RPC_CHANNEL_PROGRAM),
+                             const_cast<char*>(computer.c_str()), nullptr};
   std::string setting;
   int input_copy = -1;
   std::vector<char*> variables = ProgramEnvironment(&setting, &input_copy);
   pid_t started = -1;
-  const int spawned = posix_spawn(&started, program.c_str(), &actions, nullptr, arguments, variables.data());
+  const int spawned =
+      posix_spawn(&started, program.c_str(), &actions, nullptr, arguments, variables.data());
   posix_spawn_file_actions_destroy(&actions);
   if (input_copy >= 0) close(input_copy);
   close(ends[1]);
@@ -165,12 +167,23 @@ DWORD RpcHelper::Answer(std::int64_t deadline, std::vector<unsigned char>* bytes
   }
   DWORD error = ERROR_SUCCESS;
   switch (head[0]) {
-    case kRpcChannelDone: break;
-    case kRpcChannelNtStatus: error = eventlog_calls::ErrorOfStatus(head[1]); break;
-    case kRpcChannelNoLibrary: error = ERROR_MOD_NOT_FOUND; break;
-    case kRpcChannelNoMemory: error = ERROR_NOT_ENOUGH_MEMORY; break;
-    case kRpcChannelSystemError: error = head[1] != ERROR_SUCCESS ? head[1] : RPC_S_SERVER_UNAVAILABLE; break;
-    default: error = RPC_S_SERVER_UNAVAILABLE; break;
+    case kRpcChannelDone:
+      break;
+    case kRpcChannelNtStatus:
+      error = eventlog_calls::ErrorOfStatus(head[1]);
+      break;
+    case kRpcChannelNoLibrary:
+      error = ERROR_MOD_NOT_FOUND;
+      break;
+    case kRpcChannelNoMemory:
+      error = ERROR_NOT_ENOUGH_MEMORY;
+      break;
+    case kRpcChannelSystemError:
+      error = head[1] != ERROR_SUCCESS ? head[1] : RPC_S_SERVER_UNAVAILABLE;
+      break;
+    default:
+      error = RPC_S_SERVER_UNAVAILABLE;
+      break;
   }
   if (error != ERROR_SUCCESS) Stop();
   return error;

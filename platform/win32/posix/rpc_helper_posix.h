@@ -35,7 +35,8 @@ class RpcHelper {
   // Returns ERROR_SUCCESS with the reply, or the error the call failed with
   // (RPC_S_SERVER_UNAVAILABLE when there was no reply in time); after a
   // failure the channel is closed.
-  DWORD Call(std::uint32_t number, const std::vector<unsigned char>& request, std::vector<unsigned char>* reply);
+  DWORD Call(std::uint32_t number, const std::vector<unsigned char>& request,
+             std::vector<unsigned char>* reply);
 
  private:
   // Reads an answer's head and bytes before the deadline (a CLOCK_MONOTONIC

@@ -4,16 +4,15 @@
 #include <vcl.h>
 
 class TMuster : public TForm {
-public:
-    explicit TMuster(TComponent* Owner) : TForm(Owner) {}
+ public:
+  explicit TMuster(TComponent* Owner) : TForm(Owner) {}
 };
 
 TMuster* Muster = nullptr;
 
-int ProgramMain()
-{
-    Application->Initialize();
-    Application->CreateForm(classid<TMuster>, &Muster);
-    Application->Run();
-    Halt(0);
+int ProgramMain() {
+  Application->Initialize();
+  Application->CreateForm(classid<TMuster>, &Muster);
+  Application->Run();
+  Halt(0);
 }

@@ -6,12 +6,12 @@
 
 // Shows its picture unscaled at its top left corner, cut at its bounds.
 class TImage : public TGraphicControl {
-public:
-    using TGraphicControl::TGraphicControl;
+ public:
+  using TGraphicControl::TGraphicControl;
 
-    TPicture Picture;
+  TPicture Picture;
 
-    bool ReadProperty(const String& PropName, TReader& Reader) override;
+  bool ReadProperty(const String& PropName, TReader& Reader) override;
 };
 
 #endif

@@ -27,35 +27,35 @@ using TFontCharset = std::uint8_t;
 constexpr TFontCharset DEFAULT_CHARSET = 1;
 
 class TFont : public TPersistent {
-public:
-    String Name = "MS Sans Serif";
-    // Negative: character height in pixels; positive: cell height.
-    int Height = -11;
-    TColor Color = clWindowText;
-    TFontStyles Style;
-    TFontCharset Charset = DEFAULT_CHARSET;
+ public:
+  String Name = "MS Sans Serif";
+  // Negative: character height in pixels; positive: cell height.
+  int Height = -11;
+  TColor Color = clWindowText;
+  TFontStyles Style;
+  TFontCharset Charset = DEFAULT_CHARSET;
 
-    // Takes Font.<PropName> from a form description.
-    bool ReadProperty(const String& PropName, TReader& Reader);
+  // Takes Font.<PropName> from a form description.
+  bool ReadProperty(const String& PropName, TReader& Reader);
 };
 
 class TGraphic : public TPersistent {
-public:
-    // Takes the graphic's own part of a picture's stored data; false with
-    // Error set if it is not a well-formed picture of this kind.
-    virtual bool ReadData(const std::vector<unsigned char>& Data, String& Error) = 0;
-    virtual bool Empty() const = 0;
+ public:
+  // Takes the graphic's own part of a picture's stored data; false with
+  // Error set if it is not a well-formed picture of this kind.
+  virtual bool ReadData(const std::vector<unsigned char>& Data, String& Error) = 0;
+  virtual bool Empty() const = 0;
 };
 
 class TPicture : public TPersistent {
-public:
-    TGraphic* Graphic() const { return graphic_.get(); }
+ public:
+  TGraphic* Graphic() const { return graphic_.get(); }
 
-    // Takes Picture.<PropName> from a form description.
-    bool ReadProperty(const String& PropName, TReader& Reader);
+  // Takes Picture.<PropName> from a form description.
+  bool ReadProperty(const String& PropName, TReader& Reader);
 
-private:
-    std::unique_ptr<TGraphic> graphic_;
+ private:
+  std::unique_ptr<TGraphic> graphic_;
 };
 
 #endif

@@ -6,8 +6,8 @@
 
 // Registers a resource for the life of the program; names compare without case.
 class TResourceRegistration {
-public:
-    TResourceRegistration(const char* Name, const unsigned char* Data, std::size_t Size);
+ public:
+  TResourceRegistration(const char* Name, const unsigned char* Data, std::size_t Size);
 };
 
 // Looks a resource up by name; false if there is none.

@@ -10,11 +10,11 @@
 
 // The native window of a form and the controls on it.
 class TFormPeer {
-public:
-    virtual ~TFormPeer() = default;
-    virtual void Show() = 0;
-    virtual void Hide() = 0;
-    virtual void CaptionChanged() = 0;
+ public:
+  virtual ~TFormPeer() = default;
+  virtual void Show() = 0;
+  virtual void Hide() = 0;
+  virtual void CaptionChanged() = 0;
 };
 
 namespace vcl::backend {
@@ -27,8 +27,8 @@ bool Open(std::string& Reason);
 void HandleEvents();
 
 struct TextSize {
-    int width = 0;
-    int height = 0;
+  int width = 0;
+  int height = 0;
 };
 TextSize MeasureText(const TFont& Font, const String& Text);
 

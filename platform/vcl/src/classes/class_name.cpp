@@ -6,10 +6,9 @@
 #include <memory>
 #include <typeinfo>
 
-String TObject::ClassName() const
-{
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(
-        abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status), std::free);
-    return status == 0 && name ? String(name.get()) : String(typeid(*this).name());
+String TObject::ClassName() const {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(
+      abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status), std::free);
+  return status == 0 && name ? String(name.get()) : String(typeid(*this).name());
 }

@@ -3,24 +3,25 @@
 #include <cstddef>
 #include <cstdint>
 
-bool TJPEGImage::ReadData(const std::vector<unsigned char>& Data, String& Error)
-{
-    if (Data.size() < 4) {
-        Error = "JPEG data without length";
-        return false;
-    }
-    std::uint32_t length = 0;
-    for (std::size_t i = 4; i-- > 0;) length = (length << 8) | Data[i];
-    if (length != Data.size() - 4) {
-        Error = "JPEG length " + std::to_string(length) + " but " + std::to_string(Data.size() - 4) + " bytes stored";
-        return false;
-    }
-    // Start and end markers: the decoder would read past a cut-off file.
-    std::size_t n = Data.size();
-    if (length < 4 || Data[4] != 0xFF || Data[5] != 0xD8 || Data[n - 2] != 0xFF || Data[n - 1] != 0xD9) {
-        Error = "JPEG data not a whole JFIF file";
-        return false;
-    }
-    bytes_.assign(Data.begin() + 4, Data.end());
-    return true;
+bool TJPEGImage::ReadData(const std::vector<unsigned char>& Data, String& Error) {
+  if (Data.size() < 4) {
+    Error = "JPEG data without length";
+    return false;
+  }
+  std::uint32_t length = 0;
+  for (std::size_t i = 4; i-- > 0;) length = (length << 8) | Data[i];
+  if (length != Data.size() - 4) {
+    Error = "JPEG length " + std::to_string(length) + " but " + std::to_string(Data.size() - 4) +
+            " bytes stored";
+    return false;
+  }
+  // Start and end markers: the decoder would read past a cut-off file.
+  std::size_t n = Data.size();
+  if (length < 4 || Data[4] != 0xFF || Data[5] != 0xD8 || Data[n - 2] != 0xFF ||
+      Data[n - 1] != 0xD9) {
+    Error = "JPEG data not a whole JFIF file";
+    return false;
+  }
+  bytes_.assign(Data.begin() + 4, Data.end());
+  return true;
 }

@@ -20,29 +20,29 @@ namespace vcl {
 bool ParseDfm(std::string_view Source, DfmObject& Root, DfmError& Error);
 
 class DfmParser {
-public:
-    DfmParser(std::string_view Source, DfmError& Error) : lexer_(Source), error_(Error) {}
+ public:
+  DfmParser(std::string_view Source, DfmError& Error) : lexer_(Source), error_(Error) {}
 
-    bool ParseDescription(DfmObject& Root);
+  bool ParseDescription(DfmObject& Root);
 
-private:
-    bool ParseObject(DfmObject& Object);
-    bool ParseProperty(DfmProperty& Property);
-    bool ParseValue(DfmValue& Value);
-    bool ParseInteger(DfmValue& Value);
-    bool ParseString(DfmValue& Value);
-    bool ParseSet(DfmValue& Value);
+ private:
+  bool ParseObject(DfmObject& Object);
+  bool ParseProperty(DfmProperty& Property);
+  bool ParseValue(DfmValue& Value);
+  bool ParseInteger(DfmValue& Value);
+  bool ParseString(DfmValue& Value);
+  bool ParseSet(DfmValue& Value);
 
-    bool Advance() { return lexer_.Next(token_, error_); }
-    bool IsKeyword(const char* Word) const;
-    bool IsSymbol(char Symbol) const;
-    bool ExpectSymbol(char Symbol);
-    bool ExpectIdentifier(std::string& Name, const char* What);
-    bool Fail(const std::string& Expected);
+  bool Advance() { return lexer_.Next(token_, error_); }
+  bool IsKeyword(const char* Word) const;
+  bool IsSymbol(char Symbol) const;
+  bool ExpectSymbol(char Symbol);
+  bool ExpectIdentifier(std::string& Name, const char* What);
+  bool Fail(const std::string& Expected);
 
-    DfmLexer lexer_;
-    DfmError& error_;
-    DfmToken token_;
+  DfmLexer lexer_;
+  DfmError& error_;
+  DfmToken token_;
 };
 
 }  // namespace vcl

@@ -3,8 +3,7 @@
 
 #include "system/command_line.h"
 
-int main(int argc, char* argv[])
-{
-    vcl::SetCommandLine(argc, argv);
-    return ProgramMain();
+int main(int argc, char* argv[]) {
+  vcl::SetCommandLine(argc, argv);
+  return ProgramMain();
 }

@@ -14,13 +14,13 @@ namespace vcl {
 // shown as it is. In each line only the last character marked before the
 // line's first tab is underlined.
 struct ShownCaption {
-    struct Mark {
-        std::size_t offset;
-        std::size_t size;
-    };
-    std::string text;
-    // The bytes of the underlined characters in text, one a line at most.
-    std::vector<Mark> marks;
+  struct Mark {
+    std::size_t offset;
+    std::size_t size;
+  };
+  std::string text;
+  // The bytes of the underlined characters in text, one a line at most.
+  std::vector<Mark> marks;
 };
 ShownCaption ShowAccelerators(const std::string& Caption);
 

@@ -8,7 +8,9 @@
 
 namespace vcl {
 
-inline bool SameText(const std::string& A, const std::string& B) { return text::EqualsIgnoringAsciiCase(A, B); }
+inline bool SameText(const std::string& A, const std::string& B) {
+  return text::EqualsIgnoringAsciiCase(A, B);
+}
 
 }  // namespace vcl
 

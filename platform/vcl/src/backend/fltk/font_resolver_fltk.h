@@ -30,35 +30,35 @@ extern const char* const kBitmapMetricsFile;
 extern const char* const kStandInFile;
 
 class FontResolver final : public HostFaces {
-public:
-    // Adds the faces of fonts-wine to fontconfig of this process only and
-    // reads the bitmap face's sizes and characters.
-    FontResolver();
-    ~FontResolver();
-    FontResolver(const FontResolver&) = delete;
-    FontResolver& operator=(const FontResolver&) = delete;
+ public:
+  // Adds the faces of fonts-wine to fontconfig of this process only and
+  // reads the bitmap face's sizes and characters.
+  FontResolver();
+  ~FontResolver();
+  FontResolver(const FontResolver&) = delete;
+  FontResolver& operator=(const FontResolver&) = delete;
 
-    const Strike* FindStrike(int Height) const override;
-    bool BitmapHas(char32_t Character) const override;
-    const FaceMetrics& Metrics(const std::string& Family, bool Bold, bool Italic) const override;
+  const Strike* FindStrike(int Height) const override;
+  bool BitmapHas(char32_t Character) const override;
+  const FaceMetrics& Metrics(const std::string& Family, bool Bold, bool Italic) const override;
 
-    // Whether Face, as FLTK names it, has Character.
-    bool Has(const std::string& Face, char32_t Character) const;
-    // The face fontconfig offers for Character in the style of Face, as
-    // FLTK names it; Face itself when there is none.
-    const std::string& FaceFor(char32_t Character, const std::string& Face) const;
-    // FLTK's number for Face, made known to FLTK on first use.
-    Fl_Font FlFace(const std::string& Face) const;
+  // Whether Face, as FLTK names it, has Character.
+  bool Has(const std::string& Face, char32_t Character) const;
+  // The face fontconfig offers for Character in the style of Face, as
+  // FLTK names it; Face itself when there is none.
+  const std::string& FaceFor(char32_t Character, const std::string& Face) const;
+  // FLTK's number for Face, made known to FLTK on first use.
+  Fl_Font FlFace(const std::string& Face) const;
 
-private:
-    std::unique_ptr<FT_LibraryRec_, void (*)(FT_LibraryRec_*)> library_;
-    std::vector<Strike> strikes_;
-    std::unique_ptr<_FcCharSet, void (*)(_FcCharSet*)> bitmap_characters_;
-    mutable std::map<std::tuple<std::string, bool, bool>, FaceMetrics> metrics_;
-    mutable std::map<std::string, std::unique_ptr<_FcCharSet, void (*)(_FcCharSet*)>> characters_;
-    mutable std::map<std::pair<char32_t, char>, std::string> fallbacks_;
-    // FLTK keeps the pointer to a face's name: the map's keys stay put.
-    mutable std::map<std::string, Fl_Font> fl_faces_;
+ private:
+  std::unique_ptr<FT_LibraryRec_, void (*)(FT_LibraryRec_*)> library_;
+  std::vector<Strike> strikes_;
+  std::unique_ptr<_FcCharSet, void (*)(_FcCharSet*)> bitmap_characters_;
+  mutable std::map<std::tuple<std::string, bool, bool>, FaceMetrics> metrics_;
+  mutable std::map<std::string, std::unique_ptr<_FcCharSet, void (*)(_FcCharSet*)>> characters_;
+  mutable std::map<std::pair<char32_t, char>, std::string> fallbacks_;
+  // FLTK keeps the pointer to a face's name: the map's keys stay put.
+  mutable std::map<std::string, Fl_Font> fl_faces_;
 };
 
 }  // namespace vcl::fltk

@@ -6,71 +6,72 @@ namespace vcl::fltk {
 
 namespace {
 
-std::uint32_t Read(const unsigned char* Data, std::size_t At, int Bytes)
-{
-    std::uint32_t value = 0;
-    for (int i = Bytes - 1; i >= 0; --i) value = value << 8 | Data[At + static_cast<std::size_t>(i)];
-    return value;
+std::uint32_t Read(const unsigned char* Data, std::size_t At, int Bytes) {
+  std::uint32_t value = 0;
+  for (int i = Bytes - 1; i >= 0; --i) value = value << 8 | Data[At + static_cast<std::size_t>(i)];
+  return value;
 }
 
 }  // namespace
 
-bool DecodeIcon(const unsigned char* Data, std::size_t Size, IconPicture& Picture)
-{
-    // The directory: reserved 0, type 1, a count, then 16 bytes an entry.
-    constexpr std::size_t kDirectory = 6;
-    constexpr std::size_t kEntry = 16;
-    constexpr std::size_t kHeader = 40;
-    if (Size < kDirectory + kEntry || Read(Data, 0, 2) != 0 || Read(Data, 2, 2) != 1 || Read(Data, 4, 2) == 0) {
-        return false;
-    }
-    const std::size_t bytes = Read(Data, kDirectory + 8, 4);
-    const std::size_t offset = Read(Data, kDirectory + 12, 4);
-    if (offset > Size || bytes > Size - offset || bytes < kHeader || Read(Data, offset, 4) != kHeader) return false;
+bool DecodeIcon(const unsigned char* Data, std::size_t Size, IconPicture& Picture) {
+  // The directory: reserved 0, type 1, a count, then 16 bytes an entry.
+  constexpr std::size_t kDirectory = 6;
+  constexpr std::size_t kEntry = 16;
+  constexpr std::size_t kHeader = 40;
+  if (Size < kDirectory + kEntry || Read(Data, 0, 2) != 0 || Read(Data, 2, 2) != 1 ||
+      Read(Data, 4, 2) == 0) {
+    return false;
+  }
+  const std::size_t bytes = Read(Data, kDirectory + 8, 4);
+  const std::size_t offset = Read(Data, kDirectory + 12, 4);
+  if (offset > Size || bytes > Size - offset || bytes < kHeader || Read(Data, offset, 4) != kHeader)
+    return false;
 
-    // A device-independent bitmap twice as high as the picture: the colours,
-    // then the mask of transparent pixels, both from the bottom row up.
-    const unsigned char* dib = Data + offset;
-    const std::uint32_t width = Read(dib, 4, 4);
-    const std::uint32_t height = Read(dib, 8, 4) / 2;
-    const std::uint32_t depth = Read(dib, 14, 2);
-    const std::uint32_t compression = Read(dib, 16, 4);
-    if (width == 0 || height == 0 || width > 256 || height > 256 || compression != 0) return false;
-    if (depth != 1 && depth != 4 && depth != 8 && depth != 32) return false;
-    std::size_t colours = depth == 32 ? 0 : Read(dib, 32, 4);
-    if (depth != 32 && (colours == 0 || colours > (std::size_t{1} << depth))) colours = std::size_t{1} << depth;
-    const std::size_t stride = (width * depth + 31) / 32 * 4;
-    const std::size_t mask_stride = (width + 31) / 32 * 4;
-    const std::size_t palette = kHeader;
-    const std::size_t pixels = palette + colours * 4;
-    const std::size_t mask = pixels + stride * height;
-    if (mask + mask_stride * height > bytes) return false;
+  // A device-independent bitmap twice as high as the picture: the colours,
+  // then the mask of transparent pixels, both from the bottom row up.
+  const unsigned char* dib = Data + offset;
+  const std::uint32_t width = Read(dib, 4, 4);
+  const std::uint32_t height = Read(dib, 8, 4) / 2;
+  const std::uint32_t depth = Read(dib, 14, 2);
+  const std::uint32_t compression = Read(dib, 16, 4);
+  if (width == 0 || height == 0 || width > 256 || height > 256 || compression != 0) return false;
+  if (depth != 1 && depth != 4 && depth != 8 && depth != 32) return false;
+  std::size_t colours = depth == 32 ? 0 : Read(dib, 32, 4);
+  if (depth != 32 && (colours == 0 || colours > (std::size_t{1} << depth)))
+    colours = std::size_t{1} << depth;
+  const std::size_t stride = (width * depth + 31) / 32 * 4;
+  const std::size_t mask_stride = (width + 31) / 32 * 4;
+  const std::size_t palette = kHeader;
+  const std::size_t pixels = palette + colours * 4;
+  const std::size_t mask = pixels + stride * height;
+  if (mask + mask_stride * height > bytes) return false;
 
-    Picture.width = static_cast<int>(width);
-    Picture.height = static_cast<int>(height);
-    Picture.rgba.assign(std::size_t{width} * height * 4, 0);
-    for (std::uint32_t y = 0; y < height; ++y) {
-        const std::size_t row = pixels + (height - 1 - y) * stride;
-        const std::size_t mask_row = mask + (height - 1 - y) * mask_stride;
-        for (std::uint32_t x = 0; x < width; ++x) {
-            unsigned char* out = &Picture.rgba[(std::size_t{y} * width + x) * 4];
-            std::size_t colour = 0;
-            if (depth == 32) {
-                colour = row + x * 4;
-            } else {
-                const std::size_t bit = std::size_t{x} * depth;
-                const unsigned index = (dib[row + bit / 8] >> (8 - depth - bit % 8)) & ((1U << depth) - 1);
-                if (index >= colours) continue;
-                colour = palette + index * 4;
-            }
-            out[0] = dib[colour + 2];
-            out[1] = dib[colour + 1];
-            out[2] = dib[colour];
-            const bool transparent = (dib[mask_row + x / 8] >> (7 - x % 8) & 1) != 0;
-            out[3] = depth == 32 ? dib[colour + 3] : transparent ? 0 : 255;
-        }
+  Picture.width = static_cast<int>(width);
+  Picture.height = static_cast<int>(height);
+  Picture.rgba.assign(std::size_t{width} * height * 4, 0);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::size_t row = pixels + (height - 1 - y) * stride;
+    const std::size_t mask_row = mask + (height - 1 - y) * mask_stride;
+    for (std::uint32_t x = 0; x < width; ++x) {
+      unsigned char* out = &Picture.rgba[(std::size_t{y} * width + x) * 4];
+      std::size_t colour = 0;
+      if (depth == 32) {
+        colour = row + x * 4;
+      } else {
+        const std::size_t bit = std::size_t{x} * depth;
+        const unsigned index = (dib[row + bit / 8] >> (8 - depth - bit % 8)) & ((1U << depth) - 1);
+        if (index >= colours) continue;
+        colour = palette + index * 4;
+      }
+      out[0] = dib[colour + 2];
+      out[1] = dib[colour + 1];
+      out[2] = dib[colour];
+      const bool transparent = (dib[mask_row + x / 8] >> (7 - x % 8) & 1) != 0;
+      out[3] = depth == 32 ? dib[colour + 3] : transparent ? 0 : 255;
     }
-    return true;
+  }
+  return true;
 }
 
 }  // namespace vcl::fltk

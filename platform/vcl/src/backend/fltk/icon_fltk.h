@@ -8,9 +8,9 @@
 namespace vcl::fltk {
 
 struct IconPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgba;  // rows top down, 4 bytes a pixel
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgba;  // rows top down, 4 bytes a pixel
 };
 
 // The first picture of an icon file of 1, 4, 8 or 32 bits a pixel; false

@@ -13,7 +13,8 @@ namespace vcl::fltk {
 // The picture in Bytes (a whole JFIF file) as RGB rows top down; null, with
 // the reason in Error, when libjpeg cannot be loaded or the bytes do not
 // decode.
-std::unique_ptr<Fl_RGB_Image> DecodeJpeg(const std::vector<unsigned char>& Bytes, std::string& Error);
+std::unique_ptr<Fl_RGB_Image> DecodeJpeg(const std::vector<unsigned char>& Bytes,
+                                         std::string& Error);
 
 }  // namespace vcl::fltk
 

@@ -33,8 +33,8 @@ int CharacterSize(const char* Text, const char* End);
 
 // A label's text is cut into lines at CR LF, CR and LF.
 struct Line {
-    const char* begin;
-    const char* end;
+  const char* begin;
+  const char* end;
 };
 std::vector<Line> SplitLines(const String& Text);
 

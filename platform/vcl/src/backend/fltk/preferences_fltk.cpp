@@ -14,36 +14,28 @@
 #include <FL/Fl_Preferences.H>
 
 Fl_Preferences::Fl_Preferences(Root /*root*/, const char* /*vendor*/, const char* /*application*/)
-    : node(nullptr), rootNode(nullptr)
-{
-}
+    : node(nullptr), rootNode(nullptr) {}
 
-Fl_Preferences::Fl_Preferences(Fl_Preferences& /*parent*/, const char* /*group*/) : node(nullptr), rootNode(nullptr)
-{
-}
+Fl_Preferences::Fl_Preferences(Fl_Preferences& /*parent*/, const char* /*group*/)
+    : node(nullptr), rootNode(nullptr) {}
 
 Fl_Preferences::~Fl_Preferences() = default;
 
-char Fl_Preferences::get(const char* /*entry*/, int& value, int defaultValue)
-{
-    value = defaultValue;
-    return 0;
+char Fl_Preferences::get(const char* /*entry*/, int& value, int defaultValue) {
+  value = defaultValue;
+  return 0;
 }
 
 // Names for pictures made in memory; unique within the process is enough.
-const char* Fl_Preferences::newUUID()
-{
-    static std::atomic<unsigned> count{0};
-    static char name[40];
-    std::snprintf(name, sizeof name, "00000000-0000-4000-8000-%012x", ++count);
-    return name;
+const char* Fl_Preferences::newUUID() {
+  static std::atomic<unsigned> count{0};
+  static char name[40];
+  std::snprintf(name, sizeof name, "00000000-0000-4000-8000-%012x", ++count);
+  return name;
 }
 
 Fl_Plugin_Manager::Fl_Plugin_Manager(const char* klass) : Fl_Preferences(USER, "fltk.org", klass) {}
 
 Fl_Plugin_Manager::~Fl_Plugin_Manager() = default;
 
-Fl_Plugin* Fl_Plugin_Manager::plugin(const char* /*name*/)
-{
-    return nullptr;
-}
+Fl_Plugin* Fl_Plugin_Manager::plugin(const char* /*name*/) { return nullptr; }
