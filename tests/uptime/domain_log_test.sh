@@ -128,16 +128,8 @@ samba-tool user setexpiry --noexpiry alice "${sam[@]}" >/dev/null
 samba-tool group addmembers "Event Log Readers" alice "${sam[@]}" >/dev/null
 echo "domain provisioned in $((SECONDS - started)) s"
 
-# The runs' clock stands still a minute from now; each log's boot record
-# is 1 day, 2 hours, 3 minutes and 4 seconds older.
-now=$(($(date +%s) + 60))
-fixed=$(date -u -d "@$now" '+%Y-%m-%d %H:%M:%S')
 FAKETIME_LIBRARY=$(find /usr/lib -name libfaketime.so.1 -path '*faketime*' | head -n 1)
 [ -n "$FAKETIME_LIBRARY" ] || fail "libfaketime.so.1 not found"
-boot_log() {
-  samba_record $((now - 93784)) 6009 EventLog | eventlogadm -s "$1" -o write System >/dev/null
-}
-boot_log "$dc/etc/smb.conf"
 
 # Starts the domain controller (its own samba-dcerpcd too, for the event
 # log) and waits for its KDC, LDAP and SMB; sets dc_pids.
@@ -199,10 +191,9 @@ cat >"$member/smb.conf" <<CONF
 CONF
 member_conf=(-s "$member/smb.conf")
 started=$SECONDS
-KRB5CCNAME="FILE:$work/admin.cc" in_view member net ads join --use-kerberos=required --no-dns-updates -d 3 "${member_conf[@]}" \
+KRB5CCNAME="FILE:$work/admin.cc" in_view member net ads join --use-kerberos=required --no-dns-updates "${member_conf[@]}" \
   >"$work/join.log" 2>&1 || { grep -v registered "$work/join.log" | tail -n 60; fail "the member did not join"; }
 echo "member joined in $((SECONDS - started)) s"
-boot_log "$member/smb.conf"
 daemon member winbindd --foreground --no-process-group "${member_conf[@]}"
 daemon member smbd --foreground --no-process-group "${member_conf[@]}"
 member_smbd=$!
@@ -224,6 +215,14 @@ until in_view member wbinfo --ping >/dev/null 2>&1; do
   [ $SECONDS -lt $deadline ] || fail "the member's winbindd did not answer within 30 seconds: $(tail -n 5 "$member/winbindd.out")"
   sleep 0.2
 done
+# The runs' clock stands still two minutes from now (within Kerberos'
+# allowed skew); each log's boot record is 1 day, 2 hours, 3 minutes and
+# 4 seconds older.
+now=$(($(date +%s) + 120))
+fixed=$(date -u -d "@$now" '+%Y-%m-%d %H:%M:%S')
+for conf in "$dc/etc/smb.conf" "$member/smb.conf"; do
+  samba_record $((now - 93784)) 6009 EventLog | eventlogadm -s "$conf" -o write System >/dev/null
+done
 in_view member net sam createbuiltingroup 'Event Log Readers' "${member_conf[@]}" >"$work/builtin.log" 2>&1 ||
   fail "the member made no Event Log Readers: $(cat "$work/builtin.log")"
 in_view member net sam addmem 'BUILTIN\Event Log Readers' 'REALM\alice' "${member_conf[@]}" >"$work/builtin.log" 2>&1 ||
@@ -234,8 +233,8 @@ chmod 0640 "$dc/state/eventlog/system.tdb" "$member/state/eventlog/system.tdb"
 
 echo 'Al1ce-Pass!' | KRB5CCNAME="FILE:$work/alice.cc" kinit alice >/dev/null
 echo 'B0b-Pass!!' | KRB5CCNAME="FILE:$work/bob.cc" kinit bob >/dev/null
-# Expired at the runs' clock, a minute ahead.
-echo 'Al1ce-Pass!' | KRB5CCNAME="FILE:$work/expired.cc" kinit -l 30s alice >/dev/null
+# Expired at the runs' clock.
+echo 'Al1ce-Pass!' | KRB5CCNAME="FILE:$work/expired.cc" kinit -l 10s alice >/dev/null
 
 # run [NAME=VALUE...] -- ARGS...: one run of uptime at the fixed time, in
 # English; its output in $work/out, and sets code and took (seconds).
