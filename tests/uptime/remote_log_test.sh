@@ -61,20 +61,16 @@ run() {
     "$bin/uptime" "$@" >"$work/out" 2>"$work/err" || code=$?
   took=$((SECONDS - started))
 }
-# check STATUS WANT [NAME=VALUE...] -- ARGS...: the status and the bytes of
-# standard output (WANT in printf escapes) of one run, which ends within 8
-# seconds.
-check() {
-  local status=$1 want=$2
+# timed_run OUT ERR [NAME=VALUE...] -- ARGS...: run, for check; it ends
+# within 8 seconds.
+timed_run() {
   shift 2
-  local what="$* "
-  what=${what/-- /uptime }
   run "$@"
-  printf '%b' "$want" | cmp -s - "$work/out" || fail "$what: printed '$(cat "$work/out")'"
-  [ "$code" -eq "$status" ] || fail "$what: status $code, wanted $status"
-  [ "$took" -le 8 ] || fail "$what: took $took seconds"
-  echo "ok: $what (${took}s)"
+  [ "$took" -le 8 ] || problem "uptime $*: took $took seconds"
+  return "$code"
 }
+CHECK_DIR=$work
+failures=0
 
 # A log with no boot record yet.
 {
@@ -91,7 +87,7 @@ while run -- /s 127.0.0.2; grep -q "RPC server" "$work/out"; do
 done
 
 # A log without a boot record.
-check 255 "Event 6009 not found in system log!\nReadEventLog error: Reached the end of the file.\nminNumberOfBytesNeeded: 0\n" \
+check timed_run 255 "Event 6009 not found in system log!\nReadEventLog error: Reached the end of the file.\nminNumberOfBytesNeeded: 0\n" \
   -- /s 127.0.0.2
 
 # Two boots, the newer one followed by 1500 records: more than one
@@ -103,24 +99,24 @@ check 255 "Event 6009 not found in system log!\nReadEventLog error: Reached the 
 } | samba_write
 
 up="Up time: 0 years, 1 days, 2 hours, 3 minutes, and 4 seconds.\n"
-check 0 "$up" -- /s 127.0.0.2
-check 0 "0 years\n1 days\n2 hours\n3 minutes\n4 seconds\n" -- /a /s 127.0.0.2
-check 0 "1+2:3:4" -- /f "%D+%H:%M:%S" /s 127.0.0.2
-check 0 "Laufzeit: 0 Jahre, 1 Tage, 2 Stunden, 3 Minuten und 4 Sekunden.\n" LANG=de_DE.UTF-8 -- /s 127.0.0.2
+check timed_run 0 "$up" -- /s 127.0.0.2
+check timed_run 0 "0 years\n1 days\n2 hours\n3 minutes\n4 seconds\n" -- /a /s 127.0.0.2
+check timed_run 0 "1+2:3:4" -- /f "%D+%H:%M:%S" /s 127.0.0.2
+check timed_run 0 "Laufzeit: 0 Jahre, 1 Tage, 2 Stunden, 3 Minuten und 4 Sekunden.\n" LANG=de_DE.UTF-8 -- /s 127.0.0.2
 
 # A wrong password, and a user who may log on but not read the log.
-check 255 "OpenEventLog error: Logon failure: unknown user name or bad password.\n" \
+check timed_run 255 "OpenEventLog error: Logon failure: unknown user name or bad password.\n" \
   PASSWD=wrong-password -- /s 127.0.0.2
-check 255 "OpenEventLog-Fehler: Anmeldung fehlgeschlagen: unbekannter Benutzername oder falsches Kennwort.\n" \
+check timed_run 255 "OpenEventLog-Fehler: Anmeldung fehlgeschlagen: unbekannter Benutzername oder falsches Kennwort.\n" \
   PASSWD=wrong-password LANG=de_DE.UTF-8 -- /s 127.0.0.2
 grep -q wrong-password "$work/out" "$work/err" && fail "the password was printed"
-check 255 "OpenEventLog error: Access is denied.\n" USER=nobody PASSWD=its-password -- /s 127.0.0.2
-check 255 "OpenEventLog-Fehler: Zugriff verweigert\n" USER=nobody PASSWD=its-password LANG=de_DE.UTF-8 -- /s 127.0.0.2
+check timed_run 255 "OpenEventLog error: Access is denied.\n" USER=nobody PASSWD=its-password -- /s 127.0.0.2
+check timed_run 255 "OpenEventLog-Fehler: Zugriff verweigert\n" USER=nobody PASSWD=its-password LANG=de_DE.UTF-8 -- /s 127.0.0.2
 
 unavailable="OpenEventLog error: The RPC server is unavailable.\n"
 # A name that does not resolve, an address where nothing listens.
-check 255 "$unavailable" -- /s no-such-computer.invalid
-check 255 "$unavailable" -- /s 127.0.0.3
+check timed_run 255 "$unavailable" -- /s no-such-computer.invalid
+check timed_run 255 "$unavailable" -- /s 127.0.0.3
 # A server that takes the connection and never answers.
 python3 -c '
 import socket, time
@@ -131,8 +127,8 @@ time.sleep(120)
 ' &
 fake_server=$!
 until python3 -c 'import socket; socket.create_connection(("127.0.0.4", 445), 1)' 2>/dev/null; do sleep 0.1; done
-check 255 "$unavailable" -- /s 127.0.0.4
-check 255 "OpenEventLog-Fehler: Der RPC-Server ist nicht verf\x81gbar.\n" LANG=de_DE.UTF-8 -- /s 127.0.0.4
+check timed_run 255 "$unavailable" -- /s 127.0.0.4
+check timed_run 255 "OpenEventLog-Fehler: Der RPC-Server ist nicht verf\x81gbar.\n" LANG=de_DE.UTF-8 -- /s 127.0.0.4
 
 # A server that goes away in the middle of the walk: the connection runs
 # through a relay that closes it once the server has sent 100,000 bytes,
@@ -166,7 +162,7 @@ while True:
 ' &
 fake_server=$!
 until python3 -c 'import socket; socket.create_connection(("127.0.0.5", 445), 1).close()' 2>/dev/null; do sleep 0.1; done
-check 255 "Event 6009 not found in system log!\nReadEventLog error: The RPC server is unavailable.\nminNumberOfBytesNeeded: 0\n" \
+check timed_run 255 "Event 6009 not found in system log!\nReadEventLog error: The RPC server is unavailable.\nminNumberOfBytesNeeded: 0\n" \
   -- /s 127.0.0.5
 stop_fake_server
 # Without Samba's DCE/RPC library: the library file made empty for this
@@ -174,7 +170,8 @@ stop_fake_server
 library=$(ldconfig -p | awk '$1 == "libdcerpc.so.0" && !found { print $NF; found = 1 }')
 [ -n "$library" ] || fail "libdcerpc.so.0 is not installed"
 mount --bind /dev/null "$library"
-check 255 "OpenEventLog error: The specified module could not be found.\n" -- /s 127.0.0.2
+check timed_run 255 "OpenEventLog error: The specified module could not be found.\n" -- /s 127.0.0.2
 grep -q "libdcerpc.so.0" "$work/err" || fail "the missing library was not named: $(cat "$work/err")"
 umount "$library"
+[ "$failures" = 0 ] || fail "$failures checks failed"
 echo "remote log: all cases passed"
