@@ -51,3 +51,64 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+
+# problem WHAT...: a failed check, said in one "FAIL:" line and counted in
+# the test's $failures, which the test ends on.
+problem() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# show FILE: the bytes of FILE, for a failure message.
+show() {
+  od -An -c "$1" | sed 's/^/    /'
+}
+
+# check RUNNER STATUS WANT [NAME=VALUE...] -- ARGS...: one run of a
+# program, made by RUNNER OUT ERR [NAME=VALUE...] -- ARGS..., which writes
+# its standard output to OUT and its standard error to ERR (files in
+# $CHECK_DIR) and returns its status. The status must be STATUS and the
+# standard output the bytes of WANT (printf escapes; "*" takes any output;
+# each line feed arrives as CR LF when CHECK_TEXT_MODE=1; a count of
+# seconds written @S@N may be N or one more, for a clock that ticked). A
+# runner finds further faults itself with problem. On a failure the
+# standard error is shown, and CHECK_EXPLAIN, when set, is run.
+check() {
+  local runner=$1 status=$2 want=$3
+  shift 3
+  local dir=${CHECK_DIR:?} code=0 failed_before=$failures
+  local what="$* "
+  what=${what/-- /}
+  "$runner" "$dir/out" "$dir/err" "$@" || code=$?
+  [ "$code" = "$status" ] || problem "$what: status $code, not $status"
+  if [ "$want" != "*" ] && ! output_is "$want" "$dir/out" "$dir/want"; then
+    problem "$what: standard output differs; got:"
+    show "$dir/out" >&2
+    echo "  wanted:" >&2
+    show "$dir/want" >&2
+  fi
+  if [ "$failures" != "$failed_before" ]; then
+    [ ! -s "$dir/err" ] || sed 's/^/  stderr: /' "$dir/err" >&2
+    [ -z "${CHECK_EXPLAIN:-}" ] || "$CHECK_EXPLAIN"
+  fi
+}
+
+# output_is WANT OUT WANT_FILE: OUT holds the bytes of WANT, as check takes
+# it; WANT_FILE gets them (with @S@N as N when none matched).
+output_is() {
+  local want=$1 tick seconds wanted
+  for tick in 1 0; do
+    wanted=$want
+    while [[ $wanted =~ @S@([0-9]+) ]]; do
+      seconds=$((BASH_REMATCH[1] + tick))
+      wanted=${wanted/"@S@${BASH_REMATCH[1]}"/$seconds}
+    done
+    if [ "${CHECK_TEXT_MODE:-}" = 1 ]; then
+      printf '%b' "$wanted" | sed -z 's/\n/\r\n/g' >"$3"
+    else
+      printf '%b' "$wanted" >"$3"
+    fi
+    cmp -s "$2" "$3" && return 0
+  done
+  return 1
+}

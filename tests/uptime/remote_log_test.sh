@@ -70,20 +70,16 @@ run() {
     "$bin/uptime" "$@" <"${input:-/dev/null}" >"$work/out" 2>"$work/err" || code=$?
   took=$((SECONDS - started))
 }
-# check STATUS WANT [NAME=VALUE...] -- ARGS...: the status and the bytes of
-# standard output (WANT in printf escapes) of one run, which ends within 8
-# seconds.
-check() {
-  local status=$1 want=$2
+# timed_run OUT ERR [NAME=VALUE...] -- ARGS...: run, for check; it ends
+# within 8 seconds.
+timed_run() {
   shift 2
-  local what="$* "
-  what=${what/-- /uptime }
   run "$@"
-  printf '%b' "$want" | cmp -s - "$work/out" || fail "$what: printed '$(cat "$work/out")'"
-  [ "$code" -eq "$status" ] || fail "$what: status $code, wanted $status"
-  [ "$took" -le 8 ] || fail "$what: took $took seconds"
-  echo "ok: $what (${took}s)"
+  [ "$took" -le 8 ] || problem "uptime $*: took $took seconds"
+  return "$code"
 }
+CHECK_DIR=$work
+failures=0
 
 # A log with no boot record yet.
 {
@@ -100,7 +96,7 @@ while run -- /s 127.0.0.2; grep -q "RPC server" "$work/out"; do
 done
 
 # A log without a boot record.
-check 255 "Event 6009 not found in system log!\nReadEventLog error: Reached the end of the file.\nminNumberOfBytesNeeded: 0\n" \
+check timed_run 255 "Event 6009 not found in system log!\nReadEventLog error: Reached the end of the file.\nminNumberOfBytesNeeded: 0\n" \
   -- /s 127.0.0.2
 
 # Two boots, the newer one followed by 1500 records: more than one
@@ -112,21 +108,21 @@ check 255 "Event 6009 not found in system log!\nReadEventLog error: Reached the 
 } | samba_write
 
 up="Up time: 0 years, 1 days, 2 hours, 3 minutes, and 4 seconds.\n"
-check 0 "$up" -- /s 127.0.0.2
+check timed_run 0 "$up" -- /s 127.0.0.2
 # The form an administrator of Windows types names the same server.
-check 0 "$up" -- /s '\\127.0.0.2'
-check 0 "0 years\n1 days\n2 hours\n3 minutes\n4 seconds\n" -- /a /s 127.0.0.2
-check 0 "1+2:3:4" -- /f "%D+%H:%M:%S" /s 127.0.0.2
-check 0 "Laufzeit: 0 Jahre, 1 Tage, 2 Stunden, 3 Minuten und 4 Sekunden.\n" LANG=de_DE.UTF-8 -- /s 127.0.0.2
+check timed_run 0 "$up" -- /s '\\127.0.0.2'
+check timed_run 0 "0 years\n1 days\n2 hours\n3 minutes\n4 seconds\n" -- /a /s 127.0.0.2
+check timed_run 0 "1+2:3:4" -- /f "%D+%H:%M:%S" /s 127.0.0.2
+check timed_run 0 "Laufzeit: 0 Jahre, 1 Tage, 2 Stunden, 3 Minuten und 4 Sekunden.\n" LANG=de_DE.UTF-8 -- /s 127.0.0.2
 
 # A wrong password, and a user who may log on but not read the log.
-check 255 "OpenEventLog error: Logon failure: unknown user name or bad password.\n" \
+check timed_run 255 "OpenEventLog error: Logon failure: unknown user name or bad password.\n" \
   PASSWD=wrong-password -- /s 127.0.0.2
-check 255 "OpenEventLog-Fehler: Anmeldung fehlgeschlagen: unbekannter Benutzername oder falsches Kennwort.\n" \
+check timed_run 255 "OpenEventLog-Fehler: Anmeldung fehlgeschlagen: unbekannter Benutzername oder falsches Kennwort.\n" \
   PASSWD=wrong-password LANG=de_DE.UTF-8 -- /s 127.0.0.2
 grep -q wrong-password "$work/out" "$work/err" && fail "the password was printed"
-check 255 "OpenEventLog error: Access is denied.\n" USER=nobody PASSWD=its-password -- /s 127.0.0.2
-check 255 "OpenEventLog-Fehler: Zugriff verweigert\n" USER=nobody PASSWD=its-password LANG=de_DE.UTF-8 -- /s 127.0.0.2
+check timed_run 255 "OpenEventLog error: Access is denied.\n" USER=nobody PASSWD=its-password -- /s 127.0.0.2
+check timed_run 255 "OpenEventLog-Fehler: Zugriff verweigert\n" USER=nobody PASSWD=its-password LANG=de_DE.UTF-8 -- /s 127.0.0.2
 
 # Accounts the server refuses for a reason of their own, each named with
 # the platform's error (system accounts every machine has, made Samba's).
@@ -139,14 +135,14 @@ net "${conf[@]}" sam set autolock bin yes >/dev/null
 net "${conf[@]}" sam set pwdmustchangenow sys yes >/dev/null
 net "${conf[@]}" sam set workstations games ELSEWHERE >/dev/null
 while IFS='|' read -r account want; do
-  check 255 "OpenEventLog error: $want\n" USER="$account" PASSWD="pw-$account" -- /s 127.0.0.2
+  check timed_run 255 "OpenEventLog error: $want\n" USER="$account" PASSWD="pw-$account" -- /s 127.0.0.2
 done <<CASES
 daemon|Logon failure: account currently disabled.
 bin|The referenced account is currently locked out and may not be logged on to.
 sys|The user's password must be changed before logging on the first time.
 games|Logon failure: user not allowed to log on to this computer.
 CASES
-check 255 "OpenEventLog-Fehler: Anmeldung fehlgeschlagen: Das Konto ist zurzeit deaktiviert.\n" \
+check timed_run 255 "OpenEventLog-Fehler: Anmeldung fehlgeschlagen: Das Konto ist zurzeit deaktiviert.\n" \
   USER=daemon PASSWD=pw-daemon LANG=de_DE.UTF-8 -- /s 127.0.0.2
 
 # The password from a file or a descriptor, and sources named but not
@@ -155,16 +151,16 @@ check 255 "OpenEventLog-Fehler: Anmeldung fehlgeschlagen: Das Konto ist zurzeit 
 printf 'right-password\n' >"$work/password"
 mkfifo "$work/silent"
 exec 3<"$work/password"
-check 0 "$up" PASSWD PASSWD_FILE="$work/password" -- /s 127.0.0.2
-check 0 "$up" PASSWD PASSWD_FD=3 -- /s 127.0.0.2
-input="$work/password" check 0 "$up" PASSWD PASSWD_FD=0 -- /s 127.0.0.2
+check timed_run 0 "$up" PASSWD PASSWD_FILE="$work/password" -- /s 127.0.0.2
+check timed_run 0 "$up" PASSWD PASSWD_FD=3 -- /s 127.0.0.2
+input="$work/password" check timed_run 0 "$up" PASSWD PASSWD_FD=0 -- /s 127.0.0.2
 exec 3<&-
 exec 3<>"$work/silent"  # open, never written: a source that blocks
 not_found="OpenEventLog error: The system cannot find the file specified.\n"
 bad_handle="OpenEventLog error: The handle is invalid.\n"
 timed_out="OpenEventLog error: This operation returned because the timeout period expired.\n"
 while IFS='|' read -r want setting; do
-  check 255 "$want" "$setting" -- /s 127.0.0.2
+  check timed_run 255 "$want" "$setting" -- /s 127.0.0.2
   grep -q "password source ${setting%%=*} .*no logon was tried" "$work/err" || fail "$setting: said '$(cat "$work/err")'"
 done <<CASES
 $not_found|PASSWD_FILE=$work/none
@@ -181,9 +177,9 @@ exec 3<&-
 # Without a password only a ticket is used, and there is none (nor could
 # there be one for an address): no logon without a password is tried.
 no_credentials="OpenEventLog error: No credentials are available in the security package\n"
-check 255 "$no_credentials" PASSWD -- /s 127.0.0.2
-check 255 "$no_credentials" PASSWD KRB5CCNAME="FILE:$work/no-cache" -- /s 127.0.0.2
-check 255 "OpenEventLog-Fehler: Das System kann die angegebene Datei nicht finden.\n" \
+check timed_run 255 "$no_credentials" PASSWD -- /s 127.0.0.2
+check timed_run 255 "$no_credentials" PASSWD KRB5CCNAME="FILE:$work/no-cache" -- /s 127.0.0.2
+check timed_run 255 "OpenEventLog-Fehler: Das System kann die angegebene Datei nicht finden.\n" \
   PASSWD_FILE="$work/none" LANG=de_DE.UTF-8 -- /s 127.0.0.2
 
 # user@REALM with a password and the server by its DNS name: a ticket is
@@ -195,8 +191,8 @@ mount --bind "$work/hosts" /etc/hosts
 printf '[libdefaults]\n default_realm = REALM.TEST\n dns_lookup_kdc = false\n[realms]\n REALM.TEST = {\n  kdc = 127.0.0.6\n }\n[domain_realm]\n .realm.test = REALM.TEST\n' \
   >"$work/krb5.conf"
 kerberos=(KRB5_CONFIG="$work/krb5.conf" USER=root@REALM.TEST)
-check 0 "$up" KRB5_CONFIG="$work/krb5.conf" -- /s loghost.realm.test
-check 255 "OpenEventLog error: Logon failure: unknown user name or bad password.\n" "${kerberos[@]}" -- /s loghost.realm.test
+check timed_run 0 "$up" KRB5_CONFIG="$work/krb5.conf" -- /s loghost.realm.test
+check timed_run 255 "OpenEventLog error: Logon failure: unknown user name or bad password.\n" "${kerberos[@]}" -- /s loghost.realm.test
 ip addr add 127.0.0.6/8 dev lo
 python3 -c '
 import socket, time
@@ -209,14 +205,14 @@ time.sleep(120)
 ' &
 fake_server=$!
 until python3 -c 'import socket; socket.create_connection(("127.0.0.6", 88), 1).close()' 2>/dev/null; do sleep 0.1; done
-check 255 "OpenEventLog error: The RPC server is unavailable.\n" "${kerberos[@]}" -- /s loghost.realm.test
+check timed_run 255 "OpenEventLog error: The RPC server is unavailable.\n" "${kerberos[@]}" -- /s loghost.realm.test
 stop_fake_server
 umount /etc/hosts
 
 unavailable="OpenEventLog error: The RPC server is unavailable.\n"
 # A name that does not resolve, an address where nothing listens.
-check 255 "$unavailable" -- /s no-such-computer.invalid
-check 255 "$unavailable" -- /s 127.0.0.3
+check timed_run 255 "$unavailable" -- /s no-such-computer.invalid
+check timed_run 255 "$unavailable" -- /s 127.0.0.3
 # A server that takes the connection and never answers.
 python3 -c '
 import socket, time
@@ -227,8 +223,8 @@ time.sleep(120)
 ' &
 fake_server=$!
 until python3 -c 'import socket; socket.create_connection(("127.0.0.4", 445), 1)' 2>/dev/null; do sleep 0.1; done
-check 255 "$unavailable" -- /s 127.0.0.4
-check 255 "OpenEventLog-Fehler: Der RPC-Server ist nicht verf\x81gbar.\n" LANG=de_DE.UTF-8 -- /s 127.0.0.4
+check timed_run 255 "$unavailable" -- /s 127.0.0.4
+check timed_run 255 "OpenEventLog-Fehler: Der RPC-Server ist nicht verf\x81gbar.\n" LANG=de_DE.UTF-8 -- /s 127.0.0.4
 
 # A server that goes away in the middle of the walk: the connection runs
 # through a relay that closes it once the server has sent 100,000 bytes,
@@ -262,7 +258,7 @@ while True:
 ' &
 fake_server=$!
 until python3 -c 'import socket; socket.create_connection(("127.0.0.5", 445), 1).close()' 2>/dev/null; do sleep 0.1; done
-check 255 "Event 6009 not found in system log!\nReadEventLog error: The RPC server is unavailable.\nminNumberOfBytesNeeded: 0\n" \
+check timed_run 255 "Event 6009 not found in system log!\nReadEventLog error: The RPC server is unavailable.\nminNumberOfBytesNeeded: 0\n" \
   -- /s 127.0.0.5
 stop_fake_server
 # Without Samba's DCE/RPC library: the library file made empty for this
@@ -270,8 +266,9 @@ stop_fake_server
 library=$(ldconfig -p | awk '$1 == "libdcerpc.so.0" && !found { print $NF; found = 1 }')
 [ -n "$library" ] || fail "libdcerpc.so.0 is not installed"
 mount --bind /dev/null "$library"
-check 255 "OpenEventLog error: The specified module could not be found.\n" -- /s 127.0.0.2
+check timed_run 255 "OpenEventLog error: The specified module could not be found.\n" -- /s 127.0.0.2
 grep -q "libdcerpc.so.0" "$work/err" || fail "the missing library was not named: $(cat "$work/err")"
 umount "$library"
 samba_stop || fail "the server was not stopped whole"
+[ "$failures" = 0 ] || fail "$failures checks failed"
 echo "remote log: all cases passed"

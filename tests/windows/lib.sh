@@ -209,17 +209,19 @@ retry_verdict() {
   fi
 }
 
+# The checks of the programs' output (check, in checks.sh) see it as it
+# leaves the text mode of the system's runtime library, and a failed one
+# says whether the prefix's Wine server was lost.
+CHECK_TEXT_MODE=1
+CHECK_EXPLAIN=explain_wine_failure
+explain_wine_failure() {
+  wine_server_lost | sed 's/^/  /' >&2 || true
+}
+
 # last_words WORK: Wine's last line of output in WORK/wine.log, the reason
 # it did not run.
 last_words() {
   grep -v '^[[:space:]]*$' "$1/wine.log" | tail -n 1
-}
-
-# problem WHAT...: a failed check, said in one "FAIL:" line and counted in
-# the test's $failures, which the test ends on.
-problem() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
 }
 
 # provider_copy DIR: DIR gets the copy of $WINDOWS_BIN/uptime.exe that
@@ -240,17 +242,6 @@ in_locale() {
   else
     env -u LANGUAGE LC_ALL="$locale.UTF-8" "$@"
   fi
-}
-
-# write_want WANT FILE: FILE holds the bytes that WANT (printf escapes)
-# stands for, as they arrive through text mode: each line feed as CR LF.
-write_want() {
-  printf '%b' "$1" | sed -z 's/\n/\r\n/g' >"$2"
-}
-
-# show FILE: the bytes of FILE, for a failure message.
-show() {
-  od -An -c "$1" | sed 's/^/    /'
 }
 
 # install_fonts: the fonts a Windows installation keeps in its Fonts folder,

@@ -51,45 +51,21 @@ log() {
   "$HOST_BUILD/bin/evt-fixture" "$logs/$1.evt" "${@:2}" || fail "cannot write $1.evt"
 }
 
-# check STATUS WANT [NAME=VALUE...] -- ARGS...: runs the copy with ARGS and
-# the settings in its environment, and compares its status, and its
-# standard output with WANT (printf escapes; each line feed arrives as
-# CR LF). In WANT, "@S@" stands for the seconds a span ends in, written as
-# N and accepted as N or N+1 (see above): "@S@4".
-check() {
-  local status=$1 want=$2
+# copy_in_program OUT ERR [NAME=VALUE...] -- ARGS...: the copy in
+# $program run with ARGS and the settings in its environment, for check
+# (in WANT, "@S@4" stands for the seconds a span ends in: see above);
+# standard error stays empty.
+copy_in_program() {
+  local out=$1 err=$2 settings=()
   shift 2
-  local settings=()
   while [ "$1" != -- ]; do settings+=("$1"); shift; done
   shift
-  local code=0 failed_before=$failures
-  (cd "$program" && run_under_wine "$work/out" "$work/err" env -u LANGUAGE "${settings[@]}" wine uptime.exe "$@") ||
-    code=$?
-  local what="uptime $* (${settings[*]})"
-  [ "$code" = "$status" ] || problem "$what: status $code, not $status"
-  [ ! -s "$work/err" ] || problem "$what: wrote to standard error: $(cat "$work/err")"
-  local matched=no seconds wanted tick
-  for tick in 0 1; do
-    wanted=$want
-    while [[ $wanted =~ @S@([0-9]+) ]]; do
-      seconds=$((BASH_REMATCH[1] + tick))
-      wanted=${wanted/"@S@${BASH_REMATCH[1]}"/$seconds}
-    done
-    write_want "$wanted" "$work/want"
-    if cmp -s "$work/out" "$work/want"; then
-      matched=yes
-      break
-    fi
-  done
-  if [ $matched = no ]; then
-    problem "$what: standard output differs; got:"
-    show "$work/out" >&2
-    echo "  wanted (seconds as written, or one more):" >&2
-    write_want "${want//@S@/}" "$work/want"
-    show "$work/want" >&2
-  fi
-  [ "$failures" = "$failed_before" ] || wine_server_lost | sed "s/^/  /" >&2 || true
+  local code=0
+  (cd "$program" && run_under_wine "$out" "$err" env -u LANGUAGE "${settings[@]}" wine uptime.exe "$@") || code=$?
+  [ ! -s "$err" ] || problem "uptime $* (${settings[*]}): wrote to standard error"
+  return "$code"
 }
+CHECK_DIR=$work
 
 # The up times printed for the boot record at $boot and at $earlier.
 declare -A found=([en]="Up time: 0 years, 1 days, 2 hours, 3 minutes, and @S@4 seconds.\n"
@@ -155,17 +131,17 @@ printf 'XXXX' | dd of="$logs/DAMAGED.evt" bs=1 seek=$((48 + first_length + 4)) c
 
 for language in en de; do
   setting=${in_language[$language]}
-  check 0 "${found[$language]}" "$setting" -- /s NEWEST
-  check 0 "${found[$language]}" "$setting" -- /s SEVERAL
-  check 0 "${found_earlier[$language]}" "$setting" -- /s PASSED
-  check 0 "${found[$language]}" "$setting" -- /s anycase  # the file name matches in any case too
-  check 0 "${found[$language]}" "$setting" -- /s HIGHBITS
-  check 255 "$(not_found $language "${eof[$language]}" 0)" "$setting" -- /s EMPTY
-  check 255 "$(not_found $language "${eof[$language]}" 0)" "$setting" -- /s NOBOOT
-  check 255 "$(not_found $language "${small[$language]}" 2000)" "$setting" -- /s BIG
-  check 0 "${found[$language]}" "$setting" -- /s FITS
-  check 0 "${found[$language]}" "$setting" -- /s WRAPPED
-  check 255 "$(not_found $language "${corrupt[$language]}" 0)" "$setting" -- /s DAMAGED
+  check copy_in_program 0 "${found[$language]}" "$setting" -- /s NEWEST
+  check copy_in_program 0 "${found[$language]}" "$setting" -- /s SEVERAL
+  check copy_in_program 0 "${found_earlier[$language]}" "$setting" -- /s PASSED
+  check copy_in_program 0 "${found[$language]}" "$setting" -- /s anycase  # the file name matches in any case too
+  check copy_in_program 0 "${found[$language]}" "$setting" -- /s HIGHBITS
+  check copy_in_program 255 "$(not_found $language "${eof[$language]}" 0)" "$setting" -- /s EMPTY
+  check copy_in_program 255 "$(not_found $language "${eof[$language]}" 0)" "$setting" -- /s NOBOOT
+  check copy_in_program 255 "$(not_found $language "${small[$language]}" 2000)" "$setting" -- /s BIG
+  check copy_in_program 0 "${found[$language]}" "$setting" -- /s FITS
+  check copy_in_program 0 "${found[$language]}" "$setting" -- /s WRAPPED
+  check copy_in_program 255 "$(not_found $language "${corrupt[$language]}" 0)" "$setting" -- /s DAMAGED
 done
 
 # The Windows 7 log (.evtx), whose newest boot record is of 1333739528, in
@@ -175,34 +151,34 @@ cp "$here/../data/system-win7.evtx" "$logs/W7.evtx"
 w7_opened=EVTFILES_OPENED_AT=$((1333739528 + 93784))
 for language in en de; do
   setting=${in_language[$language]}
-  check 0 "${found[$language]}" "$setting" "$w7_opened" -- /s W7
+  check copy_in_program 0 "${found[$language]}" "$setting" "$w7_opened" -- /s W7
 done
-check 0 "0 years\n1 days\n2 hours\n3 minutes\n@S@4 seconds\n" LC_ALL=C "$w7_opened" -- /a /s W7
-check 0 "0 Jahre\n1 Tage\n2 Stunden\n3 Minuten\n@S@4 Sekunden\n" LC_ALL=de_DE.UTF-8 "$w7_opened" -- /a /s w7
-check 0 'D=1 H=2 M=3 S=@S@4' LC_ALL=C "$w7_opened" -- /f 'D=%D H=%H M=%M S=%S' /s W7
-check 0 'D=1 H=2 M=3 S=@S@4' LC_ALL=de_DE.UTF-8 "$w7_opened" -- /f 'D=%D H=%H M=%M S=%S' /s W7
+check copy_in_program 0 "0 years\n1 days\n2 hours\n3 minutes\n@S@4 seconds\n" LC_ALL=C "$w7_opened" -- /a /s W7
+check copy_in_program 0 "0 Jahre\n1 Tage\n2 Stunden\n3 Minuten\n@S@4 Sekunden\n" LC_ALL=de_DE.UTF-8 "$w7_opened" -- /a /s w7
+check copy_in_program 0 'D=1 H=2 M=3 S=@S@4' LC_ALL=C "$w7_opened" -- /f 'D=%D H=%H M=%M S=%S' /s W7
+check copy_in_program 0 'D=1 H=2 M=3 S=@S@4' LC_ALL=de_DE.UTF-8 "$w7_opened" -- /f 'D=%D H=%H M=%M S=%S' /s W7
 # A cut .evtx log is damage.
 head -c 300000 "$here/../data/system-win7.evtx" >"$logs/W7CUT.evtx"
-check 255 "OpenEventLog error: ${corrupt[en]}\r\n" LC_ALL=C -- /s W7CUT
+check copy_in_program 255 "OpenEventLog error: ${corrupt[en]}\r\n" LC_ALL=C -- /s W7CUT
 
 # Other computers are out of reach; this computer, by no name or by one
 # of its names as the Linux build knows them, is Wine's own log.
-check 255 "OpenEventLog error: ${unreachable[en]}\r\n" LC_ALL=C -- /s NOSUCH
-check 255 "OpenEventLog-Fehler: ${unreachable[de]}\r\n" LC_ALL=de_DE.UTF-8 -- /s ../GOOD
-check 255 "OpenEventLog error: ${unreachable[en]}\r\n" LC_ALL=C -- /s '\\\\'
+check copy_in_program 255 "OpenEventLog error: ${unreachable[en]}\r\n" LC_ALL=C -- /s NOSUCH
+check copy_in_program 255 "OpenEventLog-Fehler: ${unreachable[de]}\r\n" LC_ALL=de_DE.UTF-8 -- /s ../GOOD
+check copy_in_program 255 "OpenEventLog error: ${unreachable[en]}\r\n" LC_ALL=C -- /s '\\\\'
 for computer in "" localhost 127.0.0.1 ::1; do
-  check 255 "$(not_found en "${eof[en]}" 0)" LC_ALL=C -- ${computer:+/s "$computer"}
+  check copy_in_program 255 "$(not_found en "${eof[en]}" 0)" LC_ALL=C -- ${computer:+/s "$computer"}
 done
 
 # The three forms of the up time.
-check 0 "0 years\n1 days\n2 hours\n3 minutes\n@S@4 seconds\n" LC_ALL=C -- /a /s NEWEST
-check 0 "0 Jahre\n1 Tage\n2 Stunden\n3 Minuten\n@S@4 Sekunden\n" LC_ALL=de_AT.UTF-8 -- /a /s NEWEST
+check copy_in_program 0 "0 years\n1 days\n2 hours\n3 minutes\n@S@4 seconds\n" LC_ALL=C -- /a /s NEWEST
+check copy_in_program 0 "0 Jahre\n1 Tage\n2 Stunden\n3 Minuten\n@S@4 Sekunden\n" LC_ALL=de_AT.UTF-8 -- /a /s NEWEST
 # Every sequence of /f, and a format ending in a lone backslash or percent.
-check 0 '%Y=0 D=1 H=2 M=3 S=@S@4 %x %y \\ \\q\n|\r|\t|\\' LC_ALL=C -- /f '%%Y=%Y D=%D H=%H M=%M S=%S %x %y \\ \q\n|\r|\t|\' /s NEWEST
-check 0 '100%%' LC_ALL=C -- /f '100%%%' /s NEWEST
-check 0 '' LC_ALL=C -- /f '' /s NEWEST
-check 0 "${found[de]}" LC_ALL=de_DE.UTF-8 -- /s NEWEST
-check 0 "${found[en]}" LC_ALL=C -- /s NEWEST
+check copy_in_program 0 '%Y=0 D=1 H=2 M=3 S=@S@4 %x %y \\ \\q\n|\r|\t|\\' LC_ALL=C -- /f '%%Y=%Y D=%D H=%H M=%M S=%S %x %y \\ \q\n|\r|\t|\' /s NEWEST
+check copy_in_program 0 '100%%' LC_ALL=C -- /f '100%%%' /s NEWEST
+check copy_in_program 0 '' LC_ALL=C -- /f '' /s NEWEST
+check copy_in_program 0 "${found[de]}" LC_ALL=de_DE.UTF-8 -- /s NEWEST
+check copy_in_program 0 "${found[en]}" LC_ALL=C -- /s NEWEST
 
 [ "$failures" = 0 ] || fail "$failures checks failed"
 echo "ok"

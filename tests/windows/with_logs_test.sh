@@ -55,46 +55,35 @@ as_user() {
     ${WINE_RETRY_OUTSIDE:+WINE_RETRY_OUTSIDE="$WINE_RETRY_OUTSIDE"} "${host[@]}" "$@"
 }
 
-# check STATUS WANT [NAME=VALUE...] -- ARGS...: runs the script with ARGS
-# and the settings in its environment, and compares its status, and its
-# standard output with WANT (printf escapes; each line feed arrives as
-# CR LF). A setting HOST=no-32-bit runs it on a host that runs no 32-bit
-# programs. Its standard error stays in $work/err.
-check() {
-  local status=$1 want=$2
+# helper_script OUT ERR [NAME=VALUE...] -- ARGS...: the script run with
+# ARGS and the settings in its environment, for check. A setting
+# HOST=no-32-bit runs it on a host that runs no 32-bit programs. Its
+# standard error stays in $work/err.
+helper_script() {
+  local out=$1 err=$2 settings=() host=()
   shift 2
-  local settings=() host=()
   while [ "$1" != -- ]; do
     if [ "$1" = HOST=no-32-bit ]; then host=(--no-32-bit); else settings+=("$1"); fi
     shift
   done
   shift
-  local code=0
-  run_under_wine "$work/out" "$work/err" as_user "${host[@]}" env "${settings[@]}" bash "$here/uptime-with-logs" "$@" ||
-    code=$?
-  write_want "$want" "$work/want"
-  if [ "$code" != "$status" ] || ! cmp -s "$work/out" "$work/want"; then
-    problem "uptime-with-logs $* (${settings[*]} ${host[*]}): status $code (not $status), standard output:"
-    show "$work/out" >&2
-    echo "  wanted:" >&2
-    show "$work/want" >&2
-    sed 's/^/  stderr: /' "$work/err" >&2
-  fi
+  run_under_wine "$out" "$err" as_user "${host[@]}" env "${settings[@]}" bash "$here/uptime-with-logs" "$@"
 }
+CHECK_DIR=$work
 
 # This host, as the README has it: the architecture found out by trying,
 # the real clock (the days of the span hold for a day).
-check 0 '1' EVENTLOG_DIR="$work" LC_ALL=C -- /f '%D' /s NOW
-check 0 '1 2 3' EVENTLOG_DIR="$work" LC_ALL=C "$fixed_clock" -- /f '%D %H %M' /s PC1
-check 0 '1 Tage\n2 Stunden\n' EVENTLOG_DIR="$work" LC_ALL=de_DE.UTF-8 "$fixed_clock" -- /f '%D Tage\n%H Stunden\n' /s pc1
-check 255 'OpenEventLog-Fehler: RPC-Server nicht verf\x81gbar.\r\n' EVENTLOG_DIR="$work" LC_ALL=de_DE.UTF-8 -- /s PC2
-check 0 '1 2 3' EVENTLOG_DIR="$work" LC_ALL=C "$w7_clock" -- /f '%D %H %M' /s W7
-check 255 'OpenEventLog error: Event log file corrupt.\r\n' EVENTLOG_DIR="$work" LC_ALL=C -- /s CUT
-check 255 "The argument /x is not known!\nType 'uptime /?' to get help.\n" LC_ALL=C -- /x
+check helper_script 0 '1' EVENTLOG_DIR="$work" LC_ALL=C -- /f '%D' /s NOW
+check helper_script 0 '1 2 3' EVENTLOG_DIR="$work" LC_ALL=C "$fixed_clock" -- /f '%D %H %M' /s PC1
+check helper_script 0 '1 Tage\n2 Stunden\n' EVENTLOG_DIR="$work" LC_ALL=de_DE.UTF-8 "$fixed_clock" -- /f '%D Tage\n%H Stunden\n' /s pc1
+check helper_script 255 'OpenEventLog-Fehler: RPC-Server nicht verf\x81gbar.\r\n' EVENTLOG_DIR="$work" LC_ALL=de_DE.UTF-8 -- /s PC2
+check helper_script 0 '1 2 3' EVENTLOG_DIR="$work" LC_ALL=C "$w7_clock" -- /f '%D %H %M' /s W7
+check helper_script 255 'OpenEventLog error: Event log file corrupt.\r\n' EVENTLOG_DIR="$work" LC_ALL=C -- /s CUT
+check helper_script 255 "The argument /x is not known!\nType 'uptime /?' to get help.\n" LC_ALL=C -- /x
 # Either architecture on demand.
 for arch in i686 x64; do
   [ "$arch" = x64 ] || [ $runs_32_bit = yes ] || continue
-  check 0 '1 2 3' EVENTLOG_DIR="$work" LC_ALL=C "$fixed_clock" WINDOWS_TEST_ARCH=$arch -- /f '%D %H %M' /s PC1
+  check helper_script 0 '1 2 3' EVENTLOG_DIR="$work" LC_ALL=C "$fixed_clock" WINDOWS_TEST_ARCH=$arch -- /f '%D %H %M' /s PC1
 done
 
 # A host whose kernel runs no 32-bit programs: the x86-64 program runs, and
@@ -102,10 +91,10 @@ done
 # above were such runs.)
 if [ $runs_32_bit = yes ]; then
   if as_user --no-32-bit true 2>"$work/err"; then
-    check 0 '1 2 3' EVENTLOG_DIR="$work" LC_ALL=C "$fixed_clock" HOST=no-32-bit -- /f '%D %H %M' /s PC1
+    check helper_script 0 '1 2 3' EVENTLOG_DIR="$work" LC_ALL=C "$fixed_clock" HOST=no-32-bit -- /f '%D %H %M' /s PC1
     grep -q '^uptime-with-logs: this host runs no 32-bit programs (.*Exec format error.*): the x86-64 program runs$' \
       "$work/err" || problem "no 32-bit programs: standard error does not say so: $(cat "$work/err")"
-    check 255 "The argument /x is not known!\nType 'uptime /?' to get help.\n" LC_ALL=C HOST=no-32-bit -- /x
+    check helper_script 255 "The argument /x is not known!\nType 'uptime /?' to get help.\n" LC_ALL=C HOST=no-32-bit -- /x
   elif under_ci; then
     problem "no mount namespace for a host without 32-bit programs: $(tail -n 1 "$work/err")"
   else
