@@ -278,21 +278,23 @@ alice="KRB5CCNAME=FILE:$work/alice.cc"
 bob="KRB5CCNAME=FILE:$work/bob.cc"
 none="KRB5CCNAME=FILE:$work/none.cc"
 expired="KRB5CCNAME=FILE:$work/expired.cc"
-failed=0
+# timed_run OUT ERR [NAME=VALUE...] -- ARGS...: run, for check; it ends
+# within 8 seconds.
+timed_run() {
+  shift 2
+  run "$@"
+  [ "$took" -le 8 ] || problem "uptime $*: took $took seconds"
+  return "$code"
+}
+CHECK_DIR=$work
+failures=0
 # check_cases: runs the cases on standard input, one a line:
 # status|standard output (printf escapes)|server|settings (space-separated)
 check_cases() {
-  local status want server settings setting what
+  local status want server settings setting
   while IFS='|' read -r status want server settings; do
     read -r -a setting <<<"$settings"
-    run "${setting[@]}" -- /s "$server"
-    what="${settings:+$settings }uptime /s $server"
-    if ! printf '%b' "$want" | cmp -s - "$work/out" || [ "$code" -ne "$status" ] || [ "$took" -gt 8 ]; then
-      echo "FAIL: $what: status $code in ${took}s, printed '$(cat "$work/out")', said '$(cat "$work/err")'" >&2
-      failed=1
-    else
-      echo "ok: $what (${took}s)"
-    fi
+    check timed_run "$status" "$want" "${setting[@]}" -- /s "$server"
   done
 }
 check_cases <<CASES
@@ -341,5 +343,5 @@ check_cases <<CASES
 255|$ntlm_blocked|127.0.0.11|$none USER=alice@REALM.TEST PASSWD=Al1ce-Pass!
 255|$denied|logsrv.realm.test|$bob
 CASES
-[ "$failed" -eq 0 ] || fail "some cases failed"
+[ "$failures" = 0 ] || fail "$failures cases failed"
 echo "domain log: all cases passed"
