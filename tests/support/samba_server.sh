@@ -125,18 +125,30 @@ samba_start() {
   done
 }
 
-# The processes of this server: those running with its configuration.
-# Read with builtins only, so that no process of the search is found.
-samba_processes() {
+# processes_with GLOB: the processes whose command line, its words joined
+# by spaces with one before and after, matches GLOB. Read with builtins
+# only, so that no process of the search is found.
+processes_with() {
   local file pid words
   for file in /proc/[0-9]*/cmdline; do
     pid=${file#/proc/}
     pid=${pid%/cmdline}
     mapfile -d '' words 2>/dev/null <"$file" || continue
-    case " ${words[*]} " in
-      *" $work/smb.conf "* | *"=$work/smb.conf "*) echo "$pid ${words[*]}" ;;
-    esac
+    if [[ " ${words[*]} " == $1 ]]; then echo "$pid ${words[*]}"; fi
   done
+}
+
+# The processes of this server: those running with its configuration.
+samba_processes() { processes_with "*[ =]$work/smb.conf *"; }
+
+# timed_run OUT ERR [NAME=VALUE...] -- ARGS...: the caller's run, for check
+# (tests/support/checks.sh), which sets took and code; it ends within 8
+# seconds.
+timed_run() {
+  shift 2
+  run "$@"
+  [ "$took" -le 8 ] || problem "uptime $*: took $took seconds"
+  return "$code"
 }
 
 # Ends each process group samba_start made, by its id, and then fails the

@@ -95,18 +95,7 @@ daemon() {
   pids+=($!)
 }
 # The processes of the domain: those running with a configuration of its.
-# Read with builtins only, so that no process of the search is found.
-domain_processes() {
-  local file pid words
-  for file in /proc/[0-9]*/cmdline; do
-    pid=${file#/proc/}
-    pid=${pid%/cmdline}
-    mapfile -d '' words 2>/dev/null <"$file" || continue
-    case " ${words[*]} " in
-      *" $work/"*) echo "$pid ${words[*]}" ;;
-    esac
-  done
-}
+domain_processes() { processes_with "* $work/*"; }
 
 # The domain controller, its configuration without a DNS forwarder.
 started=$SECONDS
@@ -278,14 +267,6 @@ alice="KRB5CCNAME=FILE:$work/alice.cc"
 bob="KRB5CCNAME=FILE:$work/bob.cc"
 none="KRB5CCNAME=FILE:$work/none.cc"
 expired="KRB5CCNAME=FILE:$work/expired.cc"
-# timed_run OUT ERR [NAME=VALUE...] -- ARGS...: run, for check; it ends
-# within 8 seconds.
-timed_run() {
-  shift 2
-  run "$@"
-  [ "$took" -le 8 ] || problem "uptime $*: took $took seconds"
-  return "$code"
-}
 CHECK_DIR=$work
 failures=0
 # check_cases: runs the cases on standard input, one a line:

@@ -70,14 +70,6 @@ run() {
     "$bin/uptime" "$@" <"${input:-/dev/null}" >"$work/out" 2>"$work/err" || code=$?
   took=$((SECONDS - started))
 }
-# timed_run OUT ERR [NAME=VALUE...] -- ARGS...: run, for check; it ends
-# within 8 seconds.
-timed_run() {
-  shift 2
-  run "$@"
-  [ "$took" -le 8 ] || problem "uptime $*: took $took seconds"
-  return "$code"
-}
 CHECK_DIR=$work
 failures=0
 
