@@ -6,11 +6,13 @@
 // XML log (.evtx) gets its checksums made anew over the bytes as they are,
 // so that the changes reach the records instead of stopping at the
 // checksums; a log refused for a wrong checksum is a path of a few lines,
-// which the tests take.
+// which the tests take. It is also read through the reader's general way
+// of reading a value alone, which must give the same records.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,7 @@
 #include <windows.h>
 
 #include "boot_event.h"
+#include "evtx_evaluations.h"
 #include "evtx_seal.h"
 
 namespace {
@@ -96,6 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> sealed(data, data + size);
     SealEvtx(&sealed);
     WriteLog(sealed.data(), sealed.size());
+    const std::string difference = EvaluationsDiffer(sealed);
+    if (!difference.empty()) {
+      std::fprintf(stderr, "the reader's two ways differ: %s\n", difference.c_str());
+      std::abort();
+    }
   } else {
     WriteLog(data, size);
   }

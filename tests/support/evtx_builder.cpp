@@ -212,6 +212,7 @@ void WriteEvent(ChunkWriter* w, std::uint64_t number, const EvtxEvent& e) {
     for (const std::string& s : e.strings) values.push_back({kString, Utf16(s)});
     values.push_back(Optional(kBinary, e.binary));
   }
+  for (const auto& [index, value] : e.values_as) values.at(index) = value;
   const std::size_t strings = e.strings.size();
   std::string inner_key = "values";
   for (const EvtxValue& v : e.user_data) inner_key += "-" + std::to_string(v.type);

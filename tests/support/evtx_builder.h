@@ -36,6 +36,10 @@ struct EvtxEvent {
   // element for each value, inside BinXML that is itself one of the event's
   // values, with a template of its own.
   std::vector<EvtxValue> user_data;
+  // System values given in another type than the one above, by their
+  // index: 0 provider, 1 source, 2 qualifiers, 3 event ID, 4 level, 5 task,
+  // 6 creation time, 8 computer, 9 user, 10 the first string.
+  std::map<std::size_t, EvtxValue> values_as;
 };
 
 // A 64 KiB chunk of the events, numbered from `first` on.

@@ -38,13 +38,6 @@ std::vector<unsigned char> SampleBytes() {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << path;
-}
-
 EVENTLOGRECORD Head(const unsigned char* record) {
   EVENTLOGRECORD head;
   std::memcpy(&head, record, sizeof head);
@@ -143,7 +136,7 @@ class EvtxLogTest : public ::testing::Test {
   }
 
   HANDLE OpenSample() {
-    WriteFile(logs_.path() + "/W7.evtx", SampleBytes());
+    WriteCraftedLog(logs_.path() + "/W7.evtx", SampleBytes());
     log_ = OpenEventLogA("\\\\W7", "System");
     return log_;
   }
@@ -158,7 +151,7 @@ class EvtxLogTest : public ::testing::Test {
 // The Windows 7 log answers in every form and language what a classic log
 // with the same boot record answers.
 TEST_F(EvtxLogTest, TheWindows7LogReportsTheUpTimeSinceItsNewestBootRecord) {
-  WriteFile(logs_.path() + "/W7.evtx", SampleBytes());
+  WriteCraftedLog(logs_.path() + "/W7.evtx", SampleBytes());
   logs_.Add("CLASSIC", "1 " + std::to_string(kNewestBootTime) + " info 6009 EventLog\n");
   UptimeRun run;
   run.eventlog_dir = logs_.path();
@@ -258,7 +251,7 @@ TEST_F(EvtxLogTest, ALogThatChangesWhileItIsReadFailsAsCorruptOrReadsOn) {
   const auto changed = [&](std::size_t at, std::size_t count) {
     std::vector<unsigned char> bytes = sample;
     for (std::size_t i = at; i < at + count; ++i) bytes[i] ^= 0x40;
-    WriteFile(path, bytes);
+    WriteCraftedLog(path, bytes);
   };
   const struct {
     const char* name;
@@ -278,7 +271,7 @@ TEST_F(EvtxLogTest, ALogThatChangesWhileItIsReadFailsAsCorruptOrReadsOn) {
          std::vector<unsigned char> moved = sample;
          std::copy_n(sample.begin() + static_cast<long>(header + 2 * chunk), chunk,
                      moved.begin() + static_cast<long>(header + 7 * chunk));
-         WriteFile(path, moved);
+         WriteCraftedLog(path, moved);
        },
        ERROR_EVENTLOG_FILE_CORRUPT},
       {"the chunk in hand changed", [&] { changed(header + 8 * chunk, chunk); }, ERROR_HANDLE_EOF},
@@ -290,7 +283,7 @@ TEST_F(EvtxLogTest, ALogThatChangesWhileItIsReadFailsAsCorruptOrReadsOn) {
        ERROR_HANDLE_EOF},
   };
   for (const auto& c : cases) {
-    WriteFile(path, sample);
+    WriteCraftedLog(path, sample);
     log_ = OpenEventLogA("W7", "System");
     ASSERT_NE(log_, nullptr) << c.name;
     DWORD expected = kNewest;
@@ -320,8 +313,8 @@ TEST_F(EvtxLogTest, TheXmlLogIsTakenBeforeTheClassicOne) {
   logs_.Add("PC1", "1 100 info 6009 EventLog\n");
   logs_.Add("pc2", "1 100 info 6009 EventLog\n");
   for (const char* name : {"PC1.evtx", "pc2.evtx"})
-    WriteFile(logs_.path() + "/" + name, SampleBytes());
-  WriteFile(logs_.path() + "/PC2.evtx", {'x'});
+    WriteCraftedLog(logs_.path() + "/" + name, SampleBytes());
+  WriteCraftedLog(logs_.path() + "/PC2.evtx", {'x'});
   const struct {
     const char* computer;
     bool opens;
@@ -364,8 +357,8 @@ TEST_F(EvtxLogTest, DamagedLogsAreRefusedAsCorrupt) {
     if (c < 9) cuts.push_back(header + c * chunk);
   }
   for (std::size_t size : cuts) {
-    WriteFile(path,
-              std::vector<unsigned char>(sample.begin(), sample.begin() + static_cast<long>(size)));
+    WriteCraftedLog(
+        path, std::vector<unsigned char>(sample.begin(), sample.begin() + static_cast<long>(size)));
     refused("cut at " + std::to_string(size));
   }
   // A flipped byte in the file header, in the newest chunk's header, in its
@@ -375,14 +368,14 @@ TEST_F(EvtxLogTest, DamagedLogsAreRefusedAsCorrupt) {
                          newest + 200, newest + 600, newest + 5000, newest + 40000}) {
     std::vector<unsigned char> flipped = sample;
     flipped[at] ^= 0x40;
-    WriteFile(path, flipped);
+    WriteCraftedLog(path, flipped);
     refused("byte " + std::to_string(at) + " flipped");
   }
   // In an older chunk, the log opens: the records of the newer chunks are
   // read, and the read that reaches the damaged chunk fails.
   std::vector<unsigned char> flipped = sample;
   flipped[header + 5 * chunk + 3000] ^= 0x40;
-  WriteFile(path, flipped);
+  WriteCraftedLog(path, flipped);
   HANDLE log = OpenEventLogA("DAMAGED", "System");
   ASSERT_NE(log, nullptr);
   DWORD expected = kNewest;
@@ -401,7 +394,7 @@ TEST_F(EvtxLogTest, DamagedLogsAreRefusedAsCorrupt) {
   logs_.Add("DAMAGED", "1 100 info 6009 EventLog\n");
   std::filesystem::rename(logs_.path() + "/DAMAGED.evt", path);
   refused("a classic log");
-  WriteFile(path, {'E', 'l', 'f', 'F', 'i', 'l', 'e', 0, '\n'});
+  WriteCraftedLog(path, {'E', 'l', 'f', 'F', 'i', 'l', 'e', 0, '\n'});
   refused("text");
   std::filesystem::remove(path);
   std::filesystem::create_directory(path);
@@ -415,18 +408,18 @@ TEST_F(EvtxLogTest, DamagedLogsAreRefusedAsCorrupt) {
   // there, the log is whole.
   UptimeRun run;
   run.eventlog_dir = logs_.path();
-  WriteFile(path,
-            std::vector<unsigned char>(sample.begin(), sample.begin() + static_cast<long>(used)));
+  WriteCraftedLog(
+      path, std::vector<unsigned char>(sample.begin(), sample.begin() + static_cast<long>(used)));
   const std::string found = RunUptime(run, {"/s", "DAMAGED"}).out;
   EXPECT_EQ(found, "Up time: 11 years, 221 days, 4 hours, 47 minutes, and 52 seconds.\n");
   std::vector<unsigned char> unused_flipped = sample;
   unused_flipped[used + 1000] ^= 0x40;
-  WriteFile(path, unused_flipped);
+  WriteCraftedLog(path, unused_flipped);
   EXPECT_EQ(RunUptime(run, {"/s", "DAMAGED"}).out, found);
 
   // Through the program: a message and -1, in both languages.
-  WriteFile(path, std::vector<unsigned char>(sample.begin(),
-                                             sample.begin() + static_cast<long>(used - 1)));
+  WriteCraftedLog(path, std::vector<unsigned char>(sample.begin(),
+                                                   sample.begin() + static_cast<long>(used - 1)));
   ProgramResult result = RunUptime(run, {"/s", "DAMAGED"});
   EXPECT_EQ(result.status, 255);
   EXPECT_EQ(result.out, "OpenEventLog error: The event log file is corrupted.\n");
@@ -448,12 +441,12 @@ std::vector<unsigned char> DataLog(const char* name) {
 // newest's 0. It reads as the log it was exported from but for the time
 // written, which is the creation time where a record cannot hold it.
 TEST_F(EvtxLogTest, AnExportedLogReadsAsTheLogItWasExportedFrom) {
-  WriteFile(logs_.path() + "/W7.evtx", SampleBytes());
+  WriteCraftedLog(logs_.path() + "/W7.evtx", SampleBytes());
   std::vector<ReadRecord> original;
   ASSERT_TRUE(ReadEveryRecord("W7", true, &original));
   std::map<std::uint64_t, std::uint64_t> created;
   for (const ReadRecord& r : original) created[r.number] = FiletimeOf(r.time_generated);
-  WriteFile(logs_.path() + "/EXPORTED.evtx", AsExported(SampleBytes(), created));
+  WriteCraftedLog(logs_.path() + "/EXPORTED.evtx", AsExported(SampleBytes(), created));
   std::vector<ReadRecord> exported;
   ASSERT_TRUE(ReadEveryRecord("EXPORTED", true, &exported));
   ASSERT_EQ(exported.size(), original.size());
@@ -500,7 +493,7 @@ TEST_F(EvtxLogTest, RealLogsWithoutChecksumsWithoutTemplatesAndFromAShadowCopy) 
        "minNumberOfBytesNeeded: 0\n"},
   };
   for (const auto& c : cases) {
-    WriteFile(logs_.path() + "/REAL.evtx", DataLog(c.file));
+    WriteCraftedLog(logs_.path() + "/REAL.evtx", DataLog(c.file));
     log_ = OpenEventLogA("REAL", "System");
     ASSERT_NE(log_, nullptr) << c.file;
     std::vector<DWORD> numbers;
@@ -524,7 +517,7 @@ TEST_F(EvtxLogTest, RealLogsWithoutChecksumsWithoutTemplatesAndFromAShadowCopy) 
   }
 
   // The forwarded event's fields come from its own elements.
-  WriteFile(logs_.path() + "/REAL.evtx", DataLog("forwarded-without-template.evtx"));
+  WriteCraftedLog(logs_.path() + "/REAL.evtx", DataLog("forwarded-without-template.evtx"));
   std::vector<ReadRecord> records;
   ASSERT_TRUE(ReadEveryRecord("REAL", true, &records));
   ASSERT_EQ(records.size(), 1u);
@@ -563,7 +556,7 @@ TEST_F(EvtxLogTest, ADamagedOlderChunkHeaderFailsTheReadThatReachesIt) {
   for (const auto& c : cases) {
     std::vector<unsigned char> damaged = sample;
     damaged[header + c.slot * chunk + c.at] ^= 0x40;
-    WriteFile(logs_.path() + "/DAMAGED.evtx", damaged);
+    WriteCraftedLog(logs_.path() + "/DAMAGED.evtx", damaged);
     const std::string what = "slot " + std::to_string(c.slot) + " byte " + std::to_string(c.at);
     log_ = OpenEventLogA("DAMAGED", "System");
     if (c.last_read == 0) {

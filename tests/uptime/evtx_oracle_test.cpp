@@ -355,11 +355,7 @@ TEST(EvtxOracle, AnExportedLogReadsAlike) {
   const std::vector<unsigned char> exported =
       AsExported({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, created);
   const std::string path = logs.path() + "/exported.evtx";
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(exported.data()),
-              static_cast<std::streamsize>(exported.size()));
-  }
+  WriteCraftedLog(path, exported);
   EXPECT_EQ(ExpectAlike(path, "exported"), 1601u);
 }
 
@@ -403,11 +399,7 @@ TEST(EvtxOracle, CraftedLogsReadAlike) {
   SavedLogDir dir;
   for (const auto& l : logs) {
     const std::string path = dir.path() + "/crafted.evtx";
-    {
-      std::ofstream out(path, std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(l.log.data()),
-                static_cast<std::streamsize>(l.log.size()));
-    }
+    WriteCraftedLog(path, l.log);
     EXPECT_EQ(ExpectAlike(path, l.what), 60u) << l.what;
   }
 }

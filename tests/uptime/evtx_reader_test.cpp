@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,13 +28,6 @@ constexpr std::size_t kHeader = 4096;
 constexpr char kCorrupt[] =
     "Event 6009 not found in system log!\nReadEventLog error: The event log file is corrupted.\n"
     "minNumberOfBytesNeeded: 0\n";
-
-void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << path;
-}
 
 void Store(std::vector<unsigned char>* bytes, std::size_t at, std::uint64_t value, int width) {
   for (int i = 0; i < width; ++i)
@@ -96,7 +91,7 @@ class EvtxReaderTest : public ::testing::Test {
   // false when the log does not open or a read fails before its end.
   bool ReadAll(const std::vector<unsigned char>& log, std::vector<ReadRecord>* records,
                DWORD* error = nullptr) {
-    WriteFile(logs_.path() + "/CRAFTED.evtx", log);
+    WriteCraftedLog(logs_.path() + "/CRAFTED.evtx", log);
     records->clear();
     const bool whole = ReadEveryRecord("CRAFTED", true, records);
     if (error != nullptr) *error = GetLastError();
@@ -115,7 +110,7 @@ class EvtxReaderTest : public ::testing::Test {
   // boot record has the time `boot`.
   void ExpectUpTimeSince(const std::vector<unsigned char>& log, std::int64_t boot,
                          const std::string& what) {
-    WriteFile(logs_.path() + "/CRAFTED.evtx", log);
+    WriteCraftedLog(logs_.path() + "/CRAFTED.evtx", log);
     logs_.Add("CLASSIC", "1 " + std::to_string(boot) + " info 6009 EventLog\n");
     UptimeRun run;
     run.eventlog_dir = logs_.path();
@@ -177,7 +172,7 @@ TEST_F(EvtxReaderTest, AWrappedRingReadsFromItsOldestChunkToItsNewest) {
     EXPECT_EQ(Numbers(log), c.numbers) << c.what;
     ExpectUpTimeSince(log, c.newest_boot, c.what);
     // Read backwards from the newest, and by seeking.
-    WriteFile(logs_.path() + "/CRAFTED.evtx", log);
+    WriteCraftedLog(logs_.path() + "/CRAFTED.evtx", log);
     HANDLE handle = OpenEventLogA("CRAFTED", "System");
     ASSERT_NE(handle, nullptr) << c.what;
     std::vector<unsigned char> buffer(0x10000);
@@ -265,7 +260,7 @@ TEST_F(EvtxReaderTest, ChunksAnywhereAreReadInTheOrderOfTheirNumbersAndAGapIsLos
   for (const auto& c : cases) {
     std::vector<unsigned char> log =
         EvtxFile(c.in_file, 0, c.current, static_cast<std::uint16_t>(c.in_file.size()), 1);
-    WriteFile(logs_.path() + "/CRAFTED.evtx", log);
+    WriteCraftedLog(logs_.path() + "/CRAFTED.evtx", log);
     HANDLE handle = OpenEventLogA("CRAFTED", "System");
     ASSERT_NE(handle, nullptr) << c.what;
     std::vector<unsigned char> buffer(0x10000);
@@ -332,7 +327,7 @@ TEST_F(EvtxReaderTest, OnlyALogThatSaysSoIsReadWithoutChecksums) {
   std::vector<ReadRecord> expected;
   ASSERT_TRUE(ReadAll(sound, &expected));
   for (const auto& c : cases) {
-    WriteFile(logs_.path() + "/CRAFTED.evtx", c.log);
+    WriteCraftedLog(logs_.path() + "/CRAFTED.evtx", c.log);
     HANDLE handle = OpenEventLogA("CRAFTED", "System");
     const std::string opened = handle != nullptr ? "opened" : "refused";
     if (handle != nullptr) CloseEventLog(handle);
@@ -451,6 +446,77 @@ TEST_F(EvtxReaderTest, TheRecordTakesEachFieldFromItsPlace) {
   EXPECT_EQ(records[1].type, static_cast<unsigned>(EVENTLOG_WARNING_TYPE));
 }
 
+// System values of other types than Windows writes: each field is read
+// from the value's text, as the event's XML shows it. Most of these are
+// where the quick way of reading a value stops and the general way takes
+// over; the log is read both ways as it is written (WriteCraftedLog).
+TEST_F(EvtxReaderTest, SystemValuesOfOtherTypesAreReadFromTheirText) {
+  const auto utf16 = [](const std::string& text) {
+    std::vector<unsigned char> units;
+    for (const char c : text) units.insert(units.end(), {static_cast<unsigned char>(c), 0});
+    return units;
+  };
+  const std::vector<unsigned char> sid16 = [] {
+    std::vector<unsigned char> sid = {1, 16, 0, 0, 0, 0, 0, 5};
+    sid.resize(8 + 4 * 16, 1);
+    return sid;
+  }();
+  const auto event_id = [](const ReadRecord& r) { return std::to_string(r.event_id); };
+  const auto type = [](const ReadRecord& r) { return std::to_string(r.type); };
+  const auto generated = [](const ReadRecord& r) { return std::to_string(r.time_generated); };
+  const auto computer = [](const ReadRecord& r) { return r.computer; };
+  const auto user = [](const ReadRecord& r) { return r.user; };
+  const auto strings = [](const ReadRecord& r) {
+    std::string all;
+    for (const std::string& s : r.strings) all += "[" + s + "]";
+    return all;
+  };
+  const std::string boot = std::to_string(kBoot);
+  const struct {
+    std::size_t index;  // as EvtxEvent::values_as
+    EvtxValue value;
+    std::function<std::string(const ReadRecord&)> field;
+    std::optional<std::string> want;  // none: the read fails as corrupt
+  } cases[] = {
+      {3, {0x08, {0x79, 0x17, 0, 0}}, event_id, "2147489657"},  // UInt32 6009
+      {3, {0x01, utf16("6009")}, event_id, "2147489657"},
+      {3, {0x05, {0xFF, 0xFF}}, event_id, "2147483648"},           // Int16 -1: no number
+      {2, {0x0A, {0, 0x40, 0, 0, 1, 0, 0, 0}}, event_id, "6009"},  // past 32 bits: none
+      {4, {0x08, {2, 0, 0, 0}}, type, "1"},
+      {4, {0x01, utf16("3")}, type, "2"},
+      {6, {0x12, {0xDC, 0x07, 4, 0, 5, 0, 6, 0, 19, 0, 12, 0, 8, 0, 0x7B, 0}}, generated, boot},
+      {6, {0x01, utf16("2012-04-06T19:12:08.5Z")}, generated, boot},
+      {6, {0x11, {0, 0, 0, 0, 0, 0, 0, 0}}, generated, std::nullopt},  // 1601
+      {6,
+       {0x12, {0xDC, 0x07, 13, 0, 0, 0, 6, 0, 19, 0, 12, 0, 8, 0, 0, 0}},
+       generated,
+       std::nullopt},
+      {8, {0x02, {'P', 'C', '-', 'A'}}, computer, "PC-A"},
+      {9, {0x01, utf16("S-1-5-18")}, user, "S-1-5-18"},
+      {9, {0x13, sid16}, user, ""},  // more sub-authorities than Windows allows
+      {9, {0x13, {1, 2, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0}}, user, std::nullopt},  // cut short
+      {10, {0x81, utf16(std::string("a\0b\0", 4))}, strings, "[a][b][7601]"},
+      {10, {0x0A, {123, 0, 0, 0, 0, 0, 0, 0}}, strings, "[123][7601]"},
+  };
+  for (const auto& c : cases) {
+    EvtxEvent e = Boot(kBoot);
+    e.strings = {"6.01.", "7601"};
+    e.binary.clear();
+    e.values_as[c.index] = c.value;
+    std::vector<ReadRecord> records;
+    const bool whole = ReadAll(EvtxFile({EvtxChunk(1, {e})}, 0, 0, 1), &records);
+    const std::string what =
+        "value " + std::to_string(c.index) + " of type " + std::to_string(c.value.type);
+    if (!c.want) {
+      EXPECT_FALSE(whole) << what;
+      continue;
+    }
+    ASSERT_TRUE(whole) << what;
+    ASSERT_EQ(records.size(), 1u) << what;
+    EXPECT_EQ(c.field(records[0]), *c.want) << what;
+  }
+}
+
 // A creation time that a record's 32-bit seconds since 1970 cannot hold is
 // damage: the read fails and uptime says the log is corrupt, never a
 // made-up span. A time written it cannot hold is handed out as the
@@ -506,7 +572,7 @@ TEST_F(EvtxReaderTest, DamageBehindValidChecksumsFailsTheReadThatReachesIt) {
   const std::size_t boot = kHeader + kChunk + 512;
   log[boot + 24 + 4] = 0x7F;
   SealEvtx(&log);
-  WriteFile(logs_.path() + "/CRAFTED.evtx", log);
+  WriteCraftedLog(logs_.path() + "/CRAFTED.evtx", log);
   HANDLE handle = OpenEventLogA("CRAFTED", "System");
   ASSERT_NE(handle, nullptr);
   std::vector<unsigned char> buffer(0x7FFFF);
@@ -718,7 +784,7 @@ TEST_F(EvtxReaderTest, EveryRefusalSaysWhyAndWhereOnRequest) {
   run.eventlog_dir = logs_.path();
   const std::string path = logs_.path() + "/CRAFTED.evtx";
   for (const auto& c : cases) {
-    WriteFile(path, c.log);
+    WriteCraftedLog(path, c.log);
     run.trace = "";
     const ProgramResult quiet = RunUptime(run, {"/s", "CRAFTED"});
     EXPECT_EQ(quiet.err, "") << c.reason;
@@ -739,7 +805,7 @@ TEST_F(EvtxReaderTest, EveryRefusalSaysWhyAndWhereOnRequest) {
   std::vector<unsigned char> classic{std::istreambuf_iterator<char>(in),
                                      std::istreambuf_iterator<char>()};
   classic[4] ^= 0x01;
-  WriteFile(logs_.path() + "/CLASSIC.evt", classic);
+  WriteCraftedLog(logs_.path() + "/CLASSIC.evt", classic);
   run.trace = "1";
   const ProgramResult traced = RunUptime(run, {"/s", "CLASSIC"});
   EXPECT_EQ(traced.status, 255);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "evt_fixture.h"
+#include "evtx_evaluations.h"
 
 class SavedLogDir {
  public:
@@ -37,5 +38,14 @@ class SavedLogDir {
  private:
   std::string path_;
 };
+
+// Writes a log a test made to `path`; a .evtx one is first read through
+// both of the reader's ways of reading a value, which must agree.
+inline void WriteCraftedLog(const std::string& path, const std::vector<unsigned char>& bytes) {
+  if (path.size() > 5 && path.compare(path.size() - 5, 5, ".evtx") == 0) {
+    EXPECT_EQ(EvaluationsDiffer(bytes), "") << path;
+  }
+  ASSERT_TRUE(WriteBytes(path, bytes)) << path;
+}
 
 #endif

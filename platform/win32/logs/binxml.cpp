@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "evtx_format.h"
@@ -109,7 +110,8 @@ enum class Known : std::uint8_t {
 
 // What the names at offsets of the chunk are, learned at the first
 // reference to each: a chunk's templates name the same few dozen names
-// over and over, each by the offset of its one copy.
+// over and over, each by the offset of its one copy. Comparing each
+// reference instead cost 137 more instructions per record walked.
 struct KnownNames {
   static constexpr std::size_t kSlots = 256;
   std::uint32_t offsets[kSlots] = {};  // 0 for none: no name lies in the chunk's header
@@ -164,36 +166,32 @@ struct KnownNames {
 // One piece of a field's text: literal text of the template, or one of the
 // event's values.
 struct Part {
-  static constexpr std::uint32_t kLiteral = 0xFFFFFFFF;
-  std::uint32_t index;    // of the value, or kLiteral
-  std::uint32_t text_at;  // of literal text in the plan's texts
+  bool is_value;
+  bool optional;          // a value that the event may leave out
+  std::uint16_t value;    // the value's index, when is_value
+  std::uint32_t text_at;  // the literal text in the plan's texts, when not
   std::uint32_t text_length;
-  bool optional;
 };
 
-// How an action's parts make its field, learned once with the plan: most
-// fields are one value, or literal text of the template.
-enum class Parts : std::uint8_t { kNested, kValue, kLiteral, kMany };
-
+// A field and the parts [first_part, first_part + part_count) of the plan
+// that make it. A kNested action has one part: the value whose BinXML is
+// read as lying in `section`.
 struct Action {
   Target target;
-  int section;  // of BinXML in a value (kNested)
+  int section;
   std::uint32_t first_part;
   std::uint32_t part_count;
-  // The value's index when the one part is a value (else Part::kLiteral),
-  // and whether every part is an optional value.
-  std::uint32_t single = Part::kLiteral;
-  bool all_optional = false;
-  Parts parts = Parts::kMany;  // the general way, right for any action
+  bool all_optional;  // every part is an optional value
 };
 
 // A part while its element is read: literal text stays UTF-16 until the
 // part is found to fill a field, since most of a template's text fills none.
 struct PendingPart {
-  std::uint32_t index;         // as Part's
+  bool is_value;
+  bool optional;
+  std::uint16_t value;
   const unsigned char* units;  // of literal text
   std::uint32_t count;
-  bool optional;
 };
 
 struct TemplatePlan {
@@ -244,11 +242,10 @@ class ChunkEvents::Cursor {
 
 // What an event's fields are found to be, before they become a record's.
 struct ChunkEvents::Collected {
-  // The provider's name, taken only when the event names no source of its
-  // own: most do.
+  // The provider's name, the source's when the event names none.
   TextView provider;
-  // The texts of names that are not literal text of a plan of the chunk's,
-  // which the views above and in the event point to.
+  // The texts that the names' views, above and in the event, show when
+  // they show none of a plan's.
   std::string provider_text;
   std::string source_text;
   std::string computer_text;
@@ -337,12 +334,12 @@ class Compiler {
   }
 
   void Literal(const unsigned char* units, std::uint32_t count, std::vector<PendingPart>* parts) {
-    parts->push_back({Part::kLiteral, units, count, false});
+    parts->push_back({false, false, 0, units, count});
   }
 
   // One piece of content or of an attribute's value. *nested is set to the
   // value's index when the piece is BinXML of the event's.
-  bool Piece(Cursor* in, std::vector<PendingPart>* parts, std::uint32_t* nested) {
+  bool Piece(Cursor* in, std::vector<PendingPart>* parts, std::optional<std::uint16_t>* nested) {
     std::uint8_t token = 0;
     std::uint8_t type = 0;
     std::uint16_t count = 0;
@@ -388,7 +385,7 @@ class Compiler {
         if (ItemType(type) == kTypeBinXml) {
           *nested = index;
         } else {
-          parts->push_back({index, nullptr, 0, (Kind(token)) == kOptionalSubstitution});
+          parts->push_back({true, (Kind(token)) == kOptionalSubstitution, index, nullptr, 0});
         }
         return true;
       }
@@ -402,22 +399,24 @@ class Compiler {
     const PendingPart* parts = pending_->data() + from;
     const std::size_t count = pending_->size() - from;
     Action action{target, section, static_cast<std::uint32_t>(plan_->parts.size()),
-                  static_cast<std::uint32_t>(count)};
-    if (count == 1) action.single = parts[0].index;
-    action.parts = count != 1                        ? Parts::kMany
-                   : action.single == Part::kLiteral ? Parts::kLiteral
-                                                     : Parts::kValue;
-    action.all_optional = count != 0;
+                  static_cast<std::uint32_t>(count), count != 0};
     for (std::size_t i = 0; i < count; ++i) {
       action.all_optional &= parts[i].optional;
       const std::size_t start = plan_->texts.size();
-      if (parts[i].index == Part::kLiteral)
+      if (!parts[i].is_value)
         AppendAnsi(parts[i].units, parts[i].count, &plan_->texts, Nul::kDropped);
-      plan_->parts.push_back({parts[i].index, static_cast<std::uint32_t>(start),
-                              static_cast<std::uint32_t>(plan_->texts.size() - start),
-                              parts[i].optional});
+      plan_->parts.push_back({parts[i].is_value, parts[i].optional, parts[i].value,
+                              static_cast<std::uint32_t>(start),
+                              static_cast<std::uint32_t>(plan_->texts.size() - start)});
     }
     plan_->actions.push_back(action);
+  }
+
+  // An action that reads the BinXML of value `value` as lying in `section`.
+  void EmitNested(std::uint16_t value, int section) {
+    plan_->actions.push_back(
+        {Target::kNested, section, static_cast<std::uint32_t>(plan_->parts.size()), 1, false});
+    plan_->parts.push_back({true, false, value, 0, 0});
   }
 
   // The field an attribute of an element of the System part fills.
@@ -482,7 +481,7 @@ class Compiler {
 
     // This element's parts, above its parent's.
     const std::size_t base = pending_->size();
-    std::uint32_t nested = Part::kLiteral;
+    std::optional<std::uint16_t> nested;
     if ((token & kMoreFlag) != 0) {
       std::uint32_t size = 0;
       if (!in->Dword(&size) || !in->Has(size)) return false;
@@ -494,7 +493,7 @@ class Compiler {
         if ((Kind(next)) != kAttribute || !Name(&list, &attribute)) return false;
         pending_->resize(base);
         while (list.Peek(&next) && (Kind(next)) != kAttribute) {
-          if (!Piece(&list, pending_, &nested) || nested != Part::kLiteral) return false;
+          if (!Piece(&list, pending_, &nested) || nested) return false;
         }
         Target target = Target::kString;
         if (section == kSystem && AttributeTarget(name, attribute, &target))
@@ -503,7 +502,7 @@ class Compiler {
         // is one of its strings.
         bool substituted = false;
         for (std::size_t i = base; i < pending_->size(); ++i)
-          substituted |= (*pending_)[i].index != Part::kLiteral;
+          substituted |= (*pending_)[i].is_value;
         if (section == kUserData && substituted) {
           Emit(Target::kString, section, base);
           attribute_strings = true;
@@ -528,13 +527,10 @@ class Compiler {
           if (!SkipPi(in)) return false;
         } else {
           if (!Piece(in, pending_, &nested)) return false;
-          if (nested != Part::kLiteral) {
+          if (nested) {
             has_children = true;
-            // The value's index goes where the parts would.
-            Action action{Target::kNested, inside, nested, 0};
-            action.parts = Parts::kNested;
-            plan_->actions.push_back(action);
-            nested = Part::kLiteral;
+            EmitNested(*nested, inside);
+            nested.reset();
           }
         }
       }
@@ -799,8 +795,8 @@ std::uint32_t Decimal(const std::string& text) {
 }  // namespace
 
 // Each level of nesting keeps its values while the levels inside it are read.
-ChunkEvents::ChunkEvents()
-    : last_plans_(kMaxFragmentDepth + 1),
+ChunkEvents::ChunkEvents(Evaluation evaluation)
+    : quick_(evaluation == Evaluation::kQuickWhereItCan),
       names_(new KnownNames),
       found_(new Collected),
       values_(kMaxFragmentDepth + 1) {}
@@ -810,8 +806,9 @@ void ChunkEvents::StartChunk(const unsigned char* chunk, std::uint32_t size, std
   chunk_ = chunk;
   size_ = size;
   offset_ = offset;
-  // The plans' room is kept for the next chunk's, which are mostly alike;
-  // not more than a System log's chunk uses, nor a plan grown large.
+  // The plans' room is kept for the next chunk's, which are mostly alike
+  // (54 instructions per record walked); not more than a System log's
+  // chunk uses, nor a plan grown large.
   for (auto& entry : plans_) {
     const TemplatePlan& plan = *entry.second;
     if (spare_plans_.size() < kSparePlans && plan.texts.capacity() <= kSpareRoom &&
@@ -821,7 +818,6 @@ void ChunkEvents::StartChunk(const unsigned char* chunk, std::uint32_t size, std
     }
   }
   plans_.clear();
-  for (LastPlan& last : last_plans_) last.plan = nullptr;
   names_->Clear();
 }
 
@@ -882,15 +878,11 @@ bool ChunkEvents::Fragment(Cursor* in, int section, int depth, Collected* found)
   return true;
 }
 
-const TemplatePlan* ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t size, int section,
-                                        int depth) {
+const TemplatePlan* ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t size, int section) {
   const std::uint64_t key =
       static_cast<std::uint64_t>(definition) << 8 | static_cast<unsigned>(section);
-  LastPlan& last = last_plans_[static_cast<std::size_t>(depth)];
-  if (last.plan != nullptr && key == last.key) return last.plan;
-  last.key = key;
   auto found = plans_.find(key);
-  if (found != plans_.end()) return last.plan = found->second.get();
+  if (found != plans_.end()) return found->second.get();
   std::unique_ptr<TemplatePlan> plan;
   if (spare_plans_.empty()) {
     plan.reset(new TemplatePlan);
@@ -908,9 +900,9 @@ const TemplatePlan* ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t 
   Cursor in(chunk_, definition + kTemplateHeaderSize, definition + kTemplateHeaderSize + size);
   // A template instance inside a template is refused with the other
   // tokens a template cannot hold: one that named itself would never end.
-  if (!compiler.Run(&in, section)) return last.plan = nullptr;
+  if (!compiler.Run(&in, section)) return nullptr;
   plan->of_chunk = true;
-  return last.plan = (plans_[key] = std::move(plan)).get();
+  return (plans_[key] = std::move(plan)).get();
 }
 
 bool ChunkEvents::Instance(Cursor* in, int section, int depth, Collected* found) {
@@ -926,7 +918,7 @@ bool ChunkEvents::Instance(Cursor* in, int section, int depth, Collected* found)
   const std::uint32_t size = Load32(chunk_ + definition + 20);
   // The first event to use a template carries its definition here.
   if (definition == in->at() && !in->Skip(kTemplateHeaderSize + size)) return false;
-  const TemplatePlan* plan = PlanAt(definition, size, section, depth);
+  const TemplatePlan* plan = PlanAt(definition, size, section);
   if (plan == nullptr) return false;
 
   std::uint32_t count = 0;
@@ -958,9 +950,9 @@ using Collected = ChunkEvents::Collected;
 
 constexpr Value kAbsent = {kTypeNull, 0, 0};
 
-// What a quick way made of an action: done, damage, or a case for the
-// general way (Combine).
-enum class Taken { kDone, kDamaged, kOther };
+const Value& ValueOf(const Part& part, const Value* values, std::uint32_t count) {
+  return part.value < count ? values[part.value] : kAbsent;
+}
 
 void Show(const std::string& text, TextView* name) {
   name->data = text.data();
@@ -970,7 +962,7 @@ void Show(const std::string& text, TextView* name) {
 // A field that is a name: the provider's, the source's or the computer's.
 struct NameField {
   TextView* view;    // where the event finds it
-  std::string* own;  // its text when it is no plan's of the chunk
+  std::string* own;  // its text, when the view shows none of a plan's
 };
 
 // None for another field.
@@ -996,126 +988,37 @@ void EndString(EventFields* event) {
   ++event->string_count;
 }
 
-// An action of one piece of literal text. The names point to the plan's
-// text while the plan stays with the chunk; an event's own elements are
-// planned for that event alone, so their text is copied.
-Taken TakeLiteral(const TemplatePlan& plan, const Action& action, Collected* found) {
-  const Part& part = plan.parts[action.first_part];
-  const char* text = plan.texts.data() + part.text_at;
-  EventFields* event = found->event;
-  if (action.target == Target::kString) {
-    // A plan's text holds no NUL.
-    if (StringsFull(*event)) return Taken::kDone;
-    event->strings.Append(text, part.text_length);
-    EndString(event);
-    return Taken::kDone;
+// An optional value that the event leaves out takes its element along.
+bool LeftOut(const Action& action, const Part* parts, const Value* values, std::uint32_t count) {
+  for (std::uint32_t i = 0; i < action.part_count; ++i) {
+    if (ValueOf(parts[i], values, count).type != kTypeNull) return false;
   }
-  const NameField name = NameFieldOf(action.target, found);
-  if (name.view == nullptr) return Taken::kOther;
-  if (plan.of_chunk) {
-    name.view->data = text;
-    name.view->size = part.text_length;
-  } else {
-    name.own->assign(text, part.text_length);
-    Show(*name.own, name.view);
-  }
-  return Taken::kDone;
+  return true;
 }
 
-// An action of one value in the binary form its field takes, or one string.
-Taken TakeValue(const unsigned char* chunk, const Action& action, const Value& value,
-                Collected* found) {
-  const unsigned char* bytes = chunk + value.at;
-  EventFields* event = found->event;
-  switch (action.target) {
-    case Target::kTimeCreated:
-      if (value.type == kTypeFiletime && value.size == 8) {
-        if (!SecondsFromFiletime(Load64(bytes), &found->time_created)) return Taken::kDamaged;
-        found->has_time = true;
-        return Taken::kDone;
-      }
-      if (value.type == kTypeSystemtime && value.size == 16) {
-        if (!SecondsFromSystemTime(bytes, &found->time_created)) return Taken::kDamaged;
-        found->has_time = true;
-        return Taken::kDone;
-      }
-      return Taken::kOther;
-    case Target::kUser:
-      if (value.type != kTypeSid) return Taken::kOther;
-      if (!IsSid(bytes, value.size)) return Taken::kDamaged;
-      event->sid = bytes;
-      event->sid_size = value.size;
-      return Taken::kDone;
-    case Target::kBinary:
-      if (value.type != kTypeBinary) return Taken::kOther;
-      event->data = bytes;
-      event->data_size = value.size;
-      return Taken::kDone;
-    case Target::kString:
-      if (value.type != kTypeString) return Taken::kOther;
-      if (StringsFull(*event)) return Taken::kDone;
-      AppendAnsi(bytes, value.size / 2, &event->strings);
-      EndString(event);
-      return Taken::kDone;
-    case Target::kComputer:
-      if (value.type != kTypeString) return Taken::kOther;
-      found->computer_text.clear();
-      AppendAnsi(bytes, value.size / 2, &found->computer_text);
-      Show(found->computer_text, &event->computer);
-      return Taken::kDone;
-    case Target::kEventId:
-    case Target::kQualifiers:
-    case Target::kLevel:
-    case Target::kTask: {
-      const std::uint32_t size = ItemSize(value.type);
-      if (size == 0 || size > 8 || value.size != size || value.type == 0x0B || value.type == 0x0C) {
-        return Taken::kOther;
-      }
-      const auto number = static_cast<std::uint32_t>(Unsigned(bytes, size));
-      (action.target == Target::kEventId      ? found->event_id
-       : action.target == Target::kQualifiers ? found->qualifiers
-       : action.target == Target::kLevel      ? found->level
-                                              : found->task) = number;
-      return Taken::kDone;
-    }
-    default:
-      return Taken::kOther;
-  }
-}
-
-// The general way: the field's text made of all its parts, then read as
-// the field takes it. Returns false when the event is damaged. Kept out of
-// the loop over a plan's actions, which takes the quick ways: inlined
-// there, it cost them about 50 instructions a record (callgrind).
+// The general way, right for any action: the field's text made of all its
+// parts, as the event's XML shows it, then read as the field takes it.
+// Returns false when the event is damaged. Kept out of the loop over a
+// plan's actions: inlined there, it cost 124 instructions per record walked.
 [[gnu::noinline]] bool Combine(const unsigned char* chunk, std::uint32_t offset,
                                const TemplatePlan& plan, const Action& action, const Value* values,
                                std::uint32_t count, Collected* found) {
-  const auto value_of = [&](const Part& part) -> const Value& {
-    return part.index < count ? values[part.index] : kAbsent;
-  };
   EventFields* event = found->event;
-  const Part* parts = action.part_count == 0 ? nullptr : plan.parts.data() + action.first_part;
-  const Value* single = action.single == Part::kLiteral ? nullptr : &value_of(parts[0]);
-  // An optional value that the event leaves out takes its element along.
-  bool left_out = action.all_optional;
-  for (std::uint32_t i = 0; i < action.part_count && left_out; ++i)
-    left_out = value_of(parts[i]).type == kTypeNull;
-  if (left_out) return true;
-
+  const Part* parts = plan.parts.data() + action.first_part;
+  const Value* single =
+      action.part_count == 1 && parts[0].is_value ? &ValueOf(parts[0], values, count) : nullptr;
   if (action.target == Target::kString && StringsFull(*event)) return true;
   const NameField name = NameFieldOf(action.target, found);
   std::string* text = name.own != nullptr ? name.own : &found->text;
   text->clear();
   for (std::uint32_t i = 0; i < action.part_count; ++i) {
     const Part& part = parts[i];
-    if (part.index != Part::kLiteral) {
-      if (!AppendValue(chunk, value_of(part), text)) {
-        return NoteDamage("BinXML: a value whose size does not fit its type",
-                          offset + value_of(part).at);
-      }
-      continue;
+    if (!part.is_value) {
+      text->append(plan.texts.data() + part.text_at, part.text_length);
+    } else if (!AppendValue(chunk, ValueOf(part, values, count), text)) {
+      return NoteDamage("BinXML: a value whose size does not fit its type",
+                        offset + ValueOf(part, values, count).at);
     }
-    text->append(plan.texts.data() + part.text_at, part.text_length);
   }
 
   if (name.view != nullptr) {
@@ -1186,45 +1089,125 @@ Taken TakeValue(const unsigned char* chunk, const Action& action, const Value& v
   return true;
 }
 
+// The one quick way, for a field of one part that needs no text made of
+// it: literal text of a plan that the chunk keeps, pointed to, or a value
+// taken as it is (a string, a FILETIME or SYSTEMTIME, an unsigned number
+// of up to 32 bits, a security identifier, binary data). It takes only
+// what it reads as Combine would and leaves the rest, damage included, to
+// Combine (a test holds the two to the same records). On the 20 MB log of
+// bench/RESULTS.md, per record walked: 2,795 instructions with it, 11,899
+// with Combine alone (callgrind); `uptime /s FAR` 28 ms against 75 ms.
+bool TakeOnePart(const unsigned char* chunk, const TemplatePlan& plan, Target target,
+                 const Part& part, const Value* values, std::uint32_t count, Collected* found) {
+  EventFields* event = found->event;
+  if (!part.is_value) {
+    const char* text = plan.texts.data() + part.text_at;
+    if (target == Target::kString) {
+      // A plan's text holds no NUL.
+      if (StringsFull(*event)) return true;
+      event->strings.Append(text, part.text_length);
+      EndString(event);
+      return true;
+    }
+    const NameField name = NameFieldOf(target, found);
+    if (name.view == nullptr || !plan.of_chunk) return false;
+    name.view->data = text;
+    name.view->size = part.text_length;
+    return true;
+  }
+  const Value& value = ValueOf(part, values, count);
+  const unsigned char* bytes = chunk + value.at;
+  switch (target) {
+    case Target::kString:
+      if (value.type != kTypeString) return false;
+      if (StringsFull(*event)) return true;
+      AppendAnsi(bytes, value.size / 2, &event->strings);
+      EndString(event);
+      return true;
+    case Target::kProviderName:
+    case Target::kSourceName:
+    case Target::kComputer: {
+      if (value.type != kTypeString) return false;
+      const NameField name = NameFieldOf(target, found);
+      name.own->clear();
+      AppendAnsi(bytes, value.size / 2, name.own);
+      Show(*name.own, name.view);
+      return true;
+    }
+    case Target::kTimeCreated: {
+      std::uint32_t seconds = 0;
+      const bool held = value.type == kTypeFiletime && value.size == 8
+                            ? SecondsFromFiletime(Load64(bytes), &seconds)
+                        : value.type == kTypeSystemtime && value.size == 16
+                            ? SecondsFromSystemTime(bytes, &seconds)
+                            : false;
+      if (!held) return false;
+      found->time_created = seconds;
+      found->has_time = true;
+      return true;
+    }
+    case Target::kEventId:
+    case Target::kQualifiers:
+    case Target::kLevel:
+    case Target::kTask: {
+      // The unsigned types of 8, 16 and 32 bits.
+      std::uint32_t number = 0;
+      if (value.type == 0x04 && value.size == 1) {
+        number = bytes[0];
+      } else if (value.type == 0x06 && value.size == 2) {
+        number = Load16(bytes);
+      } else if (value.type == 0x08 && value.size == 4) {
+        number = Load32(bytes);
+      } else {
+        return false;
+      }
+      (target == Target::kEventId      ? found->event_id
+       : target == Target::kQualifiers ? found->qualifiers
+       : target == Target::kLevel      ? found->level
+                                       : found->task) = number;
+      return true;
+    }
+    case Target::kUser:
+      // Windows' security identifiers have at most 15 sub-authorities; the
+      // text of a longer one is no identifier to Combine.
+      if (value.type != kTypeSid || !IsSid(bytes, value.size) || bytes[1] > 15) return false;
+      event->sid = bytes;
+      event->sid_size = value.size;
+      return true;
+    case Target::kBinary:
+      if (value.type != kTypeBinary) return false;
+      event->data = bytes;
+      event->data_size = value.size;
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 bool ChunkEvents::Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count,
                            int depth, Collected* found) {
   // Held in locals: the texts written below are chars, which the compiler
-  // must assume could change the plan's own fields.
+  // must assume could change the plan's and this object's fields.
+  const bool quick = quick_;
+  const Part* const parts = plan.parts.data();
   const Action* const end = plan.actions.data() + plan.actions.size();
   for (const Action* action = plan.actions.data(); action != end; ++action) {
-    Taken taken = Taken::kOther;
-    switch (action->parts) {
-      case Parts::kNested: {
-        // The value's index is where the parts would be.
-        const Value& value = action->first_part < count ? values[action->first_part] : kAbsent;
-        if (value.type == kTypeNull) continue;
-        if (value.type != kTypeBinXml)
-          return NoteDamage("BinXML: a value of elements that is no BinXML", offset_ + value.at);
-        Cursor nested(chunk_, value.at, value.at + value.size);
-        if (!Fragment(&nested, action->section, depth + 1, found)) return false;
-        continue;
-      }
-      case Parts::kLiteral:
-        taken = TakeLiteral(plan, *action, found);
-        break;
-      case Parts::kValue: {
-        const Value& value = action->single < count ? values[action->single] : kAbsent;
-        // An optional value that the event leaves out takes its element along.
-        if (value.type == kTypeNull && action->all_optional) continue;
-        taken = TakeValue(chunk_, *action, value, found);
-        break;
-      }
-      case Parts::kMany:
-        break;
+    const Part* first = parts + action->first_part;
+    if (action->target == Target::kNested) {
+      const Value& value = ValueOf(*first, values, count);
+      if (value.type == kTypeNull) continue;
+      if (value.type != kTypeBinXml)
+        return NoteDamage("BinXML: a value of elements that is no BinXML", offset_ + value.at);
+      Cursor nested(chunk_, value.at, value.at + value.size);
+      if (!Fragment(&nested, action->section, depth + 1, found)) return false;
+      continue;
     }
-    if (taken == Taken::kDone) continue;
-    if (taken == Taken::kDamaged) {
-      return NoteDamage(action->target == Target::kTimeCreated
-                            ? "event: creation time a record cannot hold"
-                            : "event: a user that is no security identifier",
-                        offset_ + (action->single < count ? values[action->single].at : 0));
+    if (action->all_optional && LeftOut(*action, first, values, count)) continue;
+    if (quick && action->part_count == 1 &&
+        TakeOnePart(chunk_, plan, action->target, *first, values, count, found)) {
+      continue;
     }
     if (!Combine(chunk_, offset_, plan, *action, values, count, found)) return false;
   }

@@ -19,9 +19,15 @@ struct TemplatePlan;
 struct KnownNames;
 struct PendingPart;
 
+// How a field's value is read: the general way makes its text, as the
+// event's XML shows it, and reads that; the quick way takes a value that
+// needs no text as it is. Both give the same record; kGeneralOnly is there
+// for the tests that hold them to it.
+enum class Evaluation { kQuickWhereItCan, kGeneralOnly };
+
 class ChunkEvents {
  public:
-  ChunkEvents();
+  explicit ChunkEvents(Evaluation evaluation = Evaluation::kQuickWhereItCan);
   ~ChunkEvents();
   ChunkEvents(const ChunkEvents&) = delete;
   ChunkEvents& operator=(const ChunkEvents&) = delete;
@@ -54,25 +60,19 @@ class ChunkEvents {
   bool Instance(Cursor* in, int section, int depth, Collected* found);
   bool Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count, int depth,
                 Collected* found);
-  const TemplatePlan* PlanAt(std::uint32_t definition, std::uint32_t size, int section, int depth);
+  const TemplatePlan* PlanAt(std::uint32_t definition, std::uint32_t size, int section);
 
+  bool quick_;
   const unsigned char* chunk_ = nullptr;
   std::uint32_t size_ = 0;
   std::uint32_t offset_ = 0;  // the chunk's in the file
   std::unordered_map<std::uint64_t, std::unique_ptr<TemplatePlan>> plans_;
-  std::vector<std::unique_ptr<TemplatePlan>>
-      spare_plans_;  // those of chunks before, emptied when taken
-  // The plan asked for last at each level of nesting: events of one kind
-  // tend to follow each other, and an event's data has a template of its own.
-  struct LastPlan {
-    std::uint64_t key = 0;
-    const TemplatePlan* plan = nullptr;
-  };
-  std::vector<LastPlan> last_plans_;
+  // Plans of chunks before, emptied when taken.
+  std::vector<std::unique_ptr<TemplatePlan>> spare_plans_;
   std::unique_ptr<KnownNames> names_;  // of the chunk
   std::unique_ptr<Collected> found_;   // kept for the next event, with the room its texts took
-  std::vector<std::vector<Value>>
-      values_;  // one array per level of nesting, kept for the next event
+  // One array per level of nesting, kept for the next event.
+  std::vector<std::vector<Value>> values_;
   std::vector<PendingPart> pending_parts_;  // while a plan is made, kept for the next
 };
 

@@ -24,7 +24,9 @@
 
 class EvtxReader : public RecordSource {
  public:
-  explicit EvtxReader(std::unique_ptr<LogBytes> bytes) : bytes_(std::move(bytes)) {}
+  explicit EvtxReader(std::unique_ptr<LogBytes> bytes,
+                      evtx::Evaluation evaluation = evtx::Evaluation::kQuickWhereItCan)
+      : bytes_(std::move(bytes)), events_(evaluation) {}
 
   // Checks the file header and every chunk slot's header, and the newest
   // chunk whole. Returns ERROR_SUCCESS or ERROR_EVENTLOG_FILE_CORRUPT.
