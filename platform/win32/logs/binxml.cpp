@@ -979,6 +979,22 @@ NameField NameFieldOf(Target target, Collected* found) {
   }
 }
 
+// None for a field that is no number.
+std::uint32_t* NumberFieldOf(Target target, Collected* found) {
+  switch (target) {
+    case Target::kEventId:
+      return &found->event_id;
+    case Target::kQualifiers:
+      return &found->qualifiers;
+    case Target::kLevel:
+      return &found->level;
+    case Target::kTask:
+      return &found->task;
+    default:
+      return nullptr;
+  }
+}
+
 // A record carries at most 0xFFFF strings; the rest are dropped.
 bool StringsFull(const EventFields& event) { return event.string_count == 0xFFFF; }
 
@@ -1025,19 +1041,11 @@ bool LeftOut(const Action& action, const Part* parts, const Value* values, std::
     Show(*text, name.view);
     return true;
   }
+  if (std::uint32_t* number = NumberFieldOf(action.target, found)) {
+    *number = Decimal(*text);
+    return true;
+  }
   switch (action.target) {
-    case Target::kEventId:
-      found->event_id = Decimal(*text);
-      break;
-    case Target::kQualifiers:
-      found->qualifiers = Decimal(*text);
-      break;
-    case Target::kLevel:
-      found->level = Decimal(*text);
-      break;
-    case Target::kTask:
-      found->task = Decimal(*text);
-      break;
     case Target::kTimeCreated:
       if (!SecondsFromXmlTime(*text, &found->time_created)) {
         return NoteDamage("event: creation time a record cannot hold",
@@ -1095,7 +1103,7 @@ bool LeftOut(const Action& action, const Part* parts, const Value* values, std::
 // of up to 32 bits, a security identifier, binary data). It takes only
 // what it reads as Combine would and leaves the rest, damage included, to
 // Combine (a test holds the two to the same records). On the 20 MB log of
-// bench/RESULTS.md, per record walked: 2,795 instructions with it, 11,899
+// bench/RESULTS.md, per record walked: 2,802 instructions with it, 11,899
 // with Combine alone (callgrind); `uptime /s FAR` 28 ms against 75 ms.
 bool TakeOnePart(const unsigned char* chunk, const TemplatePlan& plan, Target target,
                  const Part& part, const Value* values, std::uint32_t count, Collected* found) {
@@ -1151,20 +1159,16 @@ bool TakeOnePart(const unsigned char* chunk, const TemplatePlan& plan, Target ta
     case Target::kLevel:
     case Target::kTask: {
       // The unsigned types of 8, 16 and 32 bits.
-      std::uint32_t number = 0;
+      std::uint32_t* number = NumberFieldOf(target, found);
       if (value.type == 0x04 && value.size == 1) {
-        number = bytes[0];
+        *number = bytes[0];
       } else if (value.type == 0x06 && value.size == 2) {
-        number = Load16(bytes);
+        *number = Load16(bytes);
       } else if (value.type == 0x08 && value.size == 4) {
-        number = Load32(bytes);
+        *number = Load32(bytes);
       } else {
         return false;
       }
-      (target == Target::kEventId      ? found->event_id
-       : target == Target::kQualifiers ? found->qualifiers
-       : target == Target::kLevel      ? found->level
-                                       : found->task) = number;
       return true;
     }
     case Target::kUser:
