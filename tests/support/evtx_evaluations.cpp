@@ -23,15 +23,15 @@ std::string EvaluationsDiffer(const std::vector<unsigned char>& log) {
     std::uint32_t quick_length = 0, general_length = 0;
     const DWORD quick_read = quick.WriteAnsi(number, &quick_out, 0, &quick_length);
     const DWORD general_read = general.WriteAnsi(number, &general_out, 0, &general_length);
-    const std::string record = "record " + std::to_string(number) + ": ";
+    const auto record = [number] { return "record " + std::to_string(number) + ": "; };
     if (quick_read != general_read) {
-      return record + "the quick way's read ends with " + std::to_string(quick_read) +
+      return record() + "the quick way's read ends with " + std::to_string(quick_read) +
              ", the general way's with " + std::to_string(general_read);
     }
     if (quick_read != ERROR_SUCCESS) return "";
     if (quick_length != general_length ||
         std::memcmp(quick_out.data(), general_out.data(), quick_length) != 0) {
-      return record + "the ways write other bytes";
+      return record() + "the ways write other bytes";
     }
   }
   return "";

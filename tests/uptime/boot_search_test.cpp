@@ -121,9 +121,7 @@ TEST(BootSearch, UnreachableAndDamagedLogsAreReported) {
   const std::string good = "1 " + kBoot + " info 6009 EventLog\n2 " + kLater +
                            " info 7000 Srv\n3 " + kLater + " info 7001 Srv\n";
   logs.Add("GOOD", good);
-  std::ifstream file(logs.path() + "/GOOD.evt", std::ios::binary);
-  const std::vector<unsigned char> image{std::istreambuf_iterator<char>(file),
-                                         std::istreambuf_iterator<char>()};
+  const std::vector<unsigned char> image = ReadLogFile(logs.path() + "/GOOD.evt");
   ASSERT_GT(image.size(), 200u);
 
   logs.AddBytes("NOTALOG", std::vector<unsigned char>(100, 'x'));

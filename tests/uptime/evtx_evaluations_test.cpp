@@ -3,14 +3,13 @@
 // tests craft is held to it as it is written (WriteCraftedLog), and so is
 // every input of the fuzz target.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "evtx_evaluations.h"
 #include "evtx_seal.h"
+#include "saved_log_dir.h"
 
 namespace {
 
@@ -24,9 +23,7 @@ TEST(EvtxEvaluations, AgreeOnTheRealLogsAndTheFuzzerSeeds) {
     int logs = 0;
     for (const auto& entry : std::filesystem::directory_iterator(f.folder)) {
       if (entry.path().extension() != ".evtx") continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::vector<unsigned char> log{std::istreambuf_iterator<char>(in),
-                                     std::istreambuf_iterator<char>()};
+      std::vector<unsigned char> log = ReadLogFile(entry.path());
       if (f.sealed) SealEvtx(&log);
       EXPECT_EQ(EvaluationsDiffer(log), "") << entry.path();
       ++logs;

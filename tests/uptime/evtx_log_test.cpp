@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,10 +32,7 @@ constexpr DWORD kNewest = 13649;
 constexpr DWORD kBackwardsFromNewest = EVENTLOG_SEQUENTIAL_READ | EVENTLOG_BACKWARDS_READ;
 constexpr DWORD kSeekBackwards = EVENTLOG_SEEK_READ | EVENTLOG_BACKWARDS_READ;
 
-std::vector<unsigned char> SampleBytes() {
-  std::ifstream in(SAMPLE_EVTX, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::vector<unsigned char> SampleBytes() { return ReadLogFile(SAMPLE_EVTX); }
 
 EVENTLOGRECORD Head(const unsigned char* record) {
   EVENTLOGRECORD head;
@@ -432,8 +428,7 @@ TEST_F(EvtxLogTest, DamagedLogsAreRefusedAsCorrupt) {
 }
 
 std::vector<unsigned char> DataLog(const char* name) {
-  std::ifstream in(std::string(PROJECT_DIR) + "/tests/data/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return ReadLogFile(std::string(PROJECT_DIR) + "/tests/data/" + name);
 }
 
 // A log as the Event Viewer's "Save All Events As" and wevtutil epl write

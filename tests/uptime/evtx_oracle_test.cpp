@@ -13,8 +13,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -351,9 +349,7 @@ TEST(EvtxOracle, AnExportedLogReadsAlike) {
   unsetenv("EVENTLOG_DIR");
   std::map<std::uint64_t, std::uint64_t> created;
   for (const Record& r : original) created[r.number] = FiletimeOf(r.time_generated);
-  std::ifstream in(SAMPLE_EVTX, std::ios::binary);
-  const std::vector<unsigned char> exported =
-      AsExported({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}, created);
+  const std::vector<unsigned char> exported = AsExported(ReadLogFile(SAMPLE_EVTX), created);
   const std::string path = logs.path() + "/exported.evtx";
   WriteCraftedLog(path, exported);
   EXPECT_EQ(ExpectAlike(path, "exported"), 1601u);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -128,10 +127,7 @@ std::vector<unsigned> Range(unsigned first, unsigned count) {
   return numbers;
 }
 
-std::vector<unsigned char> SampleBytes() {
-  std::ifstream in(SAMPLE_EVTX, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::vector<unsigned char> SampleBytes() { return ReadLogFile(SAMPLE_EVTX); }
 
 // The nine chunks in use of the Windows 7 log (records 12049 to 13649; its
 // newest boot, 2012-04-06 19:12:08 UTC, in the newest chunk).
@@ -801,9 +797,7 @@ TEST_F(EvtxReaderTest, EveryRefusalSaysWhyAndWhereOnRequest) {
 
   // The classic reader's verdicts pass the same way.
   logs_.Add("CLASSIC", "1 100 info 6009 EventLog\n2 200 info 7036 Service\n");
-  std::ifstream in(logs_.path() + "/CLASSIC.evt", std::ios::binary);
-  std::vector<unsigned char> classic{std::istreambuf_iterator<char>(in),
-                                     std::istreambuf_iterator<char>()};
+  std::vector<unsigned char> classic = ReadLogFile(logs_.path() + "/CLASSIC.evt");
   classic[4] ^= 0x01;
   WriteCraftedLog(logs_.path() + "/CLASSIC.evt", classic);
   run.trace = "1";

@@ -4,7 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +41,12 @@ class SavedLogDir {
  private:
   std::string path_;
 };
+
+// The bytes of a log file; none when it cannot be read.
+inline std::vector<unsigned char> ReadLogFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // Writes a log a test made to `path`; a .evtx one is first read through
 // both of the reader's ways of reading a value, which must agree.
