@@ -54,7 +54,9 @@ constexpr std::size_t kSparePlans = 64;            // kept from one chunk for th
 constexpr std::size_t kSpareRoom = 4096;           // bytes of each of a kept plan's parts
 
 // Where an element lies: the parts of the event that fields come from.
-enum Section : int { kOutside, kSystem, kEventData, kUserData };
+// kOutside is before the event's root element; kEvent inside it, before
+// its System child and kEventRest after it; kElsewhere inside any other.
+enum Section : int { kOutside, kSystem, kEventData, kUserData, kEvent, kEventRest, kElsewhere };
 
 enum class Target : std::uint8_t {
   kProviderName,
@@ -85,6 +87,7 @@ bool IsName(const unsigned char* name, const char* ascii) {
 // The names that fields are found by; every other name is kOther.
 enum class Known : std::uint8_t {
   kOther,
+  kEvent,
   kSystem,
   kEventData,
   kUserData,
@@ -134,6 +137,7 @@ struct KnownNames {
       const char* ascii;
       Known known;
     } kNames[] = {
+        {"Event", Known::kEvent},
         {"System", Known::kSystem},
         {"EventData", Known::kEventData},
         {"UserData", Known::kUserData},
@@ -195,8 +199,9 @@ struct PendingPart {
 };
 
 struct TemplatePlan {
-  bool of_chunk = false;  // kept while the chunk is: not an event's own elements
-  std::string texts;      // the literal text, already in the ANSI code page
+  bool of_chunk = false;            // kept while the chunk is: not an event's own elements
+  std::uint32_t values_needed = 0;  // one past the highest value it substitutes
+  std::string texts;                // the literal text, already in the ANSI code page
   std::vector<Part> parts;
   std::vector<Action> actions;
 };
@@ -298,9 +303,12 @@ class Compiler {
         case kPiData:
           if (!SkipPi(in)) return false;
           break;
-        case kOpenStart:
-          if (!Element(in, section, 0)) return false;
+        case kOpenStart: {
+          Known name = Known::kOther;
+          if (!Element(in, section, 0, &name)) return false;
+          section = After(section, name);
           break;
+        }
         default:
           return NoteDamage("BinXML: a token no template holds", offset_ + in->at());
       }
@@ -382,6 +390,7 @@ class Compiler {
       case kOptionalSubstitution: {
         std::uint16_t index = 0;
         if (!in->Word(&index) || !in->Byte(&type)) return false;
+        plan_->values_needed = std::max(plan_->values_needed, index + 1u);
         if (ItemType(type) == kTypeBinXml) {
           *nested = index;
         } else {
@@ -414,6 +423,7 @@ class Compiler {
 
   // An action that reads the BinXML of value `value` as lying in `section`.
   void EmitNested(std::uint16_t value, int section) {
+    plan_->values_needed = std::max(plan_->values_needed, value + 1u);
     plan_->actions.push_back(
         {Target::kNested, section, static_cast<std::uint32_t>(plan_->parts.size()), 1, false});
     plan_->parts.push_back({true, false, value, 0, 0});
@@ -458,9 +468,28 @@ class Compiler {
     return false;
   }
 
+  // The section an element named `name` opens where it lies in `section`.
+  // The record's System values come only from where Windows puts them:
+  // the first System child of the event's root Event element.
+  static int Inside(int section, Known name) {
+    if (section == kSystem || section == kEventData || section == kUserData) return section;
+    if (name == Known::kEventData) return kEventData;
+    if (name == Known::kUserData) return kUserData;
+    if (section == kOutside && name == Known::kEvent) return kEvent;
+    if (section == kEvent && name == Known::kSystem) return kSystem;
+    return kElsewhere;
+  }
+
+  // Where the next sibling of an element named `name` lies: after the
+  // Event element's System child, another System is none of its own.
+  static int After(int section, Known name) {
+    return section == kEvent && name == Known::kSystem ? kEventRest : section;
+  }
+
   // An element, from its open-start token to its end. `section` is where
-  // it lies; its children lie in the section it opens.
-  bool Element(Cursor* in, int section, int depth) {
+  // it lies; its children lie in the section it opens. Sets *opened to its
+  // name.
+  bool Element(Cursor* in, int section, int depth, Known* opened) {
     std::uint8_t token = 0;
     Known name = Known::kOther;
     if (depth >= kMaxElementDepth)
@@ -469,13 +498,8 @@ class Compiler {
         !Name(in, &name)) {
       return false;
     }
-    int inside = section;
-    if (section == kOutside) {
-      inside = name == Known::kSystem      ? kSystem
-               : name == Known::kEventData ? kEventData
-               : name == Known::kUserData  ? kUserData
-                                           : kOutside;
-    }
+    *opened = name;
+    int inside = Inside(section, name);
     const bool data = section == kEventData || section == kUserData;
     bool attribute_strings = false;
 
@@ -522,7 +546,9 @@ class Compiler {
         }
         if (kind == kOpenStart) {
           has_children = true;
-          if (!Element(in, inside, depth + 1)) return false;
+          Known child = Known::kOther;
+          if (!Element(in, inside, depth + 1, &child)) return false;
+          inside = After(inside, child);
         } else if (kind == kPiTarget || kind == kPiData) {
           if (!SkipPi(in)) return false;
         } else {
@@ -834,15 +860,12 @@ bool ChunkEvents::Read(std::uint32_t begin, std::uint32_t end, EventFields* even
   event->string_count = 0;
   Cursor in(chunk_, begin, end);
   if (!Fragment(&in, kOutside, 0, &found)) return false;
-  if (!found.has_time && !event->has_time_written) {
-    return NoteDamage("event: neither a creation time nor a time written a record can hold",
-                      offset_ + begin);
-  }
+  if (!found.has_time) return NoteDamage("event: no creation time", offset_ + begin);
   if (event->source.size == 0) event->source = found.provider;
   event->event_id = found.qualifiers << 16 | (found.event_id & 0xFFFF);
   event->event_type = EventTypeForLevel(static_cast<std::uint8_t>(found.level));
   event->category = static_cast<std::uint16_t>(found.task);
-  event->time_generated = found.has_time ? found.time_created : event->time_written;
+  event->time_generated = found.time_created;
   if (!event->has_time_written) event->time_written = event->time_generated;
   return true;
 }
@@ -870,7 +893,7 @@ bool ChunkEvents::Fragment(Cursor* in, int section, int depth, Collected* found)
       Compiler compiler(chunk_, size_, offset_, depth == 0 && !inline_without, names_.get(), &plan,
                         &pending_parts_);
       if (!compiler.Run(in, section)) return false;
-      return Evaluate(plan, nullptr, 0, depth, found);
+      return Evaluate(plan, nullptr, 0, at, depth, found);
     } else {
       return NoteDamage("BinXML: a token no event holds", offset_ + in->at());
     }
@@ -895,6 +918,7 @@ const TemplatePlan* ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t 
     plan->texts.clear();
     plan->parts.clear();
     plan->actions.clear();
+    plan->values_needed = 0;
   }
   Compiler compiler(chunk_, size_, offset_, true, names_.get(), plan.get(), &pending_parts_);
   Cursor in(chunk_, definition + kTemplateHeaderSize, definition + kTemplateHeaderSize + size);
@@ -940,8 +964,9 @@ bool ChunkEvents::Instance(Cursor* in, int section, int depth, Collected* found)
   }
   if (at > in->end())
     return NoteDamage("BinXML: template values run past their record", offset_ + in->at());
+  const std::uint32_t values_at = in->at();
   in->Skip(at - in->at());
-  return Evaluate(*plan, values, count, depth, found);
+  return Evaluate(*plan, values, count, values_at, depth, found);
 }
 
 namespace {
@@ -1191,7 +1216,13 @@ bool TakeOnePart(const unsigned char* chunk, const TemplatePlan& plan, Target ta
 }  // namespace
 
 bool ChunkEvents::Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count,
-                           int depth, Collected* found) {
+                           std::uint32_t values_at, int depth, Collected* found) {
+  // A value the event does not have is damage, not one it left out: the
+  // instance holds every value its template names, empty ones too.
+  if (plan.values_needed > count) {
+    return NoteDamage("BinXML: a substitution of a value the event does not have",
+                      offset_ + values_at);
+  }
   // Held in locals: the texts written below are chars, which the compiler
   // must assume could change the plan's and this object's fields.
   const bool quick = quick_;

@@ -39,11 +39,12 @@ class ChunkEvents {
 
   // Reads the event whose BinXML is the chunk's bytes [begin, end) into
   // *event, whose number and time written are set already; its user and
-  // data may point into the chunk. Without a creation time the time written
-  // stands for it; without a time written that a record can hold, the
-  // creation time is written there. Returns false (and notes why) when the
-  // event is damaged: a token, size, offset or name that does not add up,
-  // nesting too deep, or a creation time that a record cannot hold.
+  // data may point into the chunk. Without a time written that a record
+  // can hold, the creation time is written there. Only the System child of
+  // the root Event element gives the System values. Returns false (and
+  // notes why) when the event is damaged: a token, size, offset or name
+  // that does not add up, nesting too deep, a value substituted that the
+  // event does not have, or no creation time a record can hold.
   bool Read(std::uint32_t begin, std::uint32_t end, EventFields* event);
 
   // Declared here for the reader's helpers; their parts are in binxml.cpp.
@@ -58,8 +59,9 @@ class ChunkEvents {
  private:
   bool Fragment(Cursor* in, int section, int depth, Collected* found);
   bool Instance(Cursor* in, int section, int depth, Collected* found);
-  bool Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count, int depth,
-                Collected* found);
+  // `values_at` is where the values lie in the chunk.
+  bool Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count,
+                std::uint32_t values_at, int depth, Collected* found);
   const TemplatePlan* PlanAt(std::uint32_t definition, std::uint32_t size, int section);
 
   bool quick_;
