@@ -174,7 +174,9 @@ DWORD EvtReader::Open() {
 
 std::uint32_t EvtReader::Ring() const { return size_ - kHeaderSize; }
 
-bool EvtReader::InRing(std::uint32_t offset) const { return offset >= kHeaderSize && offset < size_; }
+bool EvtReader::InRing(std::uint32_t offset) const {
+  return offset >= kHeaderSize && offset < size_;
+}
 
 bool EvtReader::FollowToEndRecord(std::uint32_t number, std::uint32_t* end) {
   std::uint64_t followed = 0;
