@@ -184,6 +184,8 @@ bool EvtReader::FollowToEndRecord(std::uint32_t number, std::uint32_t* end) {
     std::uint32_t length = 0;
     if (!Word(*end, &length)) return false;
     if (length == kEofRecordSize) return true;  // no record is that short
+    if (length < kRecordHeaderSize + 4)
+      return NoteDamage("end record: not where the records lead", *end);
     Position record;
     if (!RecordAt(*end, length, number, &record)) return false;
     followed += length;
