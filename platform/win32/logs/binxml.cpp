@@ -291,6 +291,13 @@ class Compiler {
 
   // The elements up to the end of the span or the end-of-file token.
   bool Run(Cursor* in, int section) {
+    const bool read = Elements(in, section);
+    plan_->values_needed = std::max(plan_->values_needed, values_needed_);
+    return read;
+  }
+
+ private:
+  bool Elements(Cursor* in, int section) {
     std::uint8_t token = 0;
     while (in->Peek(&token)) {
       switch (Kind(token)) {
@@ -316,7 +323,6 @@ class Compiler {
     return true;
   }
 
- private:
   // The name an element, attribute or entity names: at an offset in the
   // chunk, and when that is where the reading is, right here.
   bool Name(Cursor* in, Known* name) {
@@ -390,7 +396,7 @@ class Compiler {
       case kOptionalSubstitution: {
         std::uint16_t index = 0;
         if (!in->Word(&index) || !in->Byte(&type)) return false;
-        plan_->values_needed = std::max(plan_->values_needed, index + 1u);
+        if (index >= values_needed_) values_needed_ = index + 1u;
         if (ItemType(type) == kTypeBinXml) {
           *nested = index;
         } else {
@@ -423,7 +429,6 @@ class Compiler {
 
   // An action that reads the BinXML of value `value` as lying in `section`.
   void EmitNested(std::uint16_t value, int section) {
-    plan_->values_needed = std::max(plan_->values_needed, value + 1u);
     plan_->actions.push_back(
         {Target::kNested, section, static_cast<std::uint32_t>(plan_->parts.size()), 1, false});
     plan_->parts.push_back({true, false, value, 0, 0});
@@ -581,6 +586,7 @@ class Compiler {
   KnownNames* names_;
   TemplatePlan* plan_;
   std::vector<PendingPart>* pending_;
+  std::uint32_t values_needed_ = 0;  // one past the highest value substituted
 };
 
 void AppendHex(const unsigned char* bytes, std::uint32_t count, std::string* out) {
@@ -858,6 +864,7 @@ bool ChunkEvents::Read(std::uint32_t begin, std::uint32_t end, EventFields* even
   event->sid_size = event->data_size = 0;
   event->strings.clear();
   event->string_count = 0;
+  event_begin_ = begin;
   Cursor in(chunk_, begin, end);
   if (!Fragment(&in, kOutside, 0, &found)) return false;
   if (!found.has_time) return NoteDamage("event: no creation time", offset_ + begin);
@@ -893,7 +900,7 @@ bool ChunkEvents::Fragment(Cursor* in, int section, int depth, Collected* found)
       Compiler compiler(chunk_, size_, offset_, depth == 0 && !inline_without, names_.get(), &plan,
                         &pending_parts_);
       if (!compiler.Run(in, section)) return false;
-      return Evaluate(plan, nullptr, 0, at, depth, found);
+      return Evaluate(plan, nullptr, 0, depth, found);
     } else {
       return NoteDamage("BinXML: a token no event holds", offset_ + in->at());
     }
@@ -964,9 +971,8 @@ bool ChunkEvents::Instance(Cursor* in, int section, int depth, Collected* found)
   }
   if (at > in->end())
     return NoteDamage("BinXML: template values run past their record", offset_ + in->at());
-  const std::uint32_t values_at = in->at();
   in->Skip(at - in->at());
-  return Evaluate(*plan, values, count, values_at, depth, found);
+  return Evaluate(*plan, values, count, depth, found);
 }
 
 namespace {
@@ -1216,12 +1222,12 @@ bool TakeOnePart(const unsigned char* chunk, const TemplatePlan& plan, Target ta
 }  // namespace
 
 bool ChunkEvents::Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count,
-                           std::uint32_t values_at, int depth, Collected* found) {
+                           int depth, Collected* found) {
   // A value the event does not have is damage, not one it left out: the
   // instance holds every value its template names, empty ones too.
   if (plan.values_needed > count) {
     return NoteDamage("BinXML: a substitution of a value the event does not have",
-                      offset_ + values_at);
+                      offset_ + event_begin_);
   }
   // Held in locals: the texts written below are chars, which the compiler
   // must assume could change the plan's and this object's fields.

@@ -59,15 +59,15 @@ class ChunkEvents {
  private:
   bool Fragment(Cursor* in, int section, int depth, Collected* found);
   bool Instance(Cursor* in, int section, int depth, Collected* found);
-  // `values_at` is where the values lie in the chunk.
-  bool Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count,
-                std::uint32_t values_at, int depth, Collected* found);
+  bool Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count, int depth,
+                Collected* found);
   const TemplatePlan* PlanAt(std::uint32_t definition, std::uint32_t size, int section);
 
   bool quick_;
   const unsigned char* chunk_ = nullptr;
   std::uint32_t size_ = 0;
-  std::uint32_t offset_ = 0;  // the chunk's in the file
+  std::uint32_t offset_ = 0;       // the chunk's in the file
+  std::uint32_t event_begin_ = 0;  // the event being read, in the chunk
   std::unordered_map<std::uint64_t, std::unique_ptr<TemplatePlan>> plans_;
   // Plans of chunks before, emptied when taken.
   std::vector<std::unique_ptr<TemplatePlan>> spare_plans_;
