@@ -289,8 +289,10 @@ class Compiler {
     pending_->clear();
   }
 
-  // The elements up to the end of the span or the end-of-file token.
-  bool Run(Cursor* in, int section) {
+  // The elements up to the end of the span or the end-of-file token. Kept
+  // out of the event's reading, which it made 60 instructions per record
+  // walked dearer inlined there.
+  [[gnu::noinline]] bool Run(Cursor* in, int section) {
     const bool read = Elements(in, section);
     plan_->values_needed = std::max(plan_->values_needed, values_needed_);
     return read;
