@@ -391,3 +391,13 @@ std::vector<unsigned char> AsExported(std::vector<unsigned char> log,
   SealEvtx(&log);
   return log;
 }
+
+EvtxEvent ServiceEvent(std::int64_t seconds) {
+  EvtxEvent e;
+  e.written = e.created = FiletimeOf(seconds);
+  e.event_id = 7036;
+  e.qualifiers = 0x4000;
+  e.provider = "Service Control Manager";
+  e.strings = {"Windows Update", "running"};
+  return e;
+}

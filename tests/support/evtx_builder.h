@@ -67,4 +67,8 @@ std::vector<unsigned char> AsExported(std::vector<unsigned char> log,
 // A FILETIME for seconds since 1970.
 std::uint64_t FiletimeOf(std::int64_t seconds);
 
+// A Service Control Manager event 7036 ("Windows Update" "running") at
+// seconds since 1970: no boot, as most of a System log's events.
+EvtxEvent ServiceEvent(std::int64_t seconds);
+
 #endif

@@ -60,23 +60,13 @@ std::vector<unsigned char> SampleWith(const std::vector<EvtxEvent>& events) {
   });
 }
 
-EvtxEvent Service(std::int64_t seconds) {
-  EvtxEvent e;
-  e.written = e.created = FiletimeOf(seconds);
-  e.event_id = 7036;
-  e.qualifiers = 0x4000;
-  e.provider = "Service Control Manager";
-  e.strings = {"Windows Update", "running"};
-  return e;
-}
-
 // A service event after the log's newest boot that carries a boot's System
 // values a day later in `parent` (a second System when it is "System").
 std::vector<unsigned char> StraySystem(const char* parent) {
-  EvtxEvent e = Service(kSampleBoot + 600);
+  EvtxEvent e = ServiceEvent(kSampleBoot + 600);
   e.stray_system = parent;
   e.stray_created = "2012-04-07T19:12:08.000Z";
-  return SampleWith({Service(kSampleBoot + 60), e});
+  return SampleWith({ServiceEvent(kSampleBoot + 60), e});
 }
 
 // A boot after the log's newest whose creation time is `created`.
@@ -84,7 +74,7 @@ std::vector<unsigned char> BootCreated(EvtxValue created) {
   EvtxEvent boot;
   boot.written = FiletimeOf(kSampleBoot + 3600);
   boot.values_as[6] = std::move(created);
-  return SampleWith({Service(kSampleBoot + 60), boot});
+  return SampleWith({ServiceEvent(kSampleBoot + 60), boot});
 }
 
 EvtxValue SystemTime(unsigned year, unsigned month, unsigned day) {
