@@ -289,10 +289,8 @@ class Compiler {
     pending_->clear();
   }
 
-  // The elements up to the end of the span or the end-of-file token. Kept
-  // out of the event's reading, which it made 60 instructions per record
-  // walked dearer inlined there.
-  [[gnu::noinline]] bool Run(Cursor* in, int section) {
+  // The elements up to the end of the span or the end-of-file token.
+  bool Run(Cursor* in, int section) {
     const bool read = Elements(in, section);
     plan_->values_needed = std::max(plan_->values_needed, values_needed_);
     return read;
@@ -891,18 +889,7 @@ bool ChunkEvents::Fragment(Cursor* in, int section, int depth, Collected* found)
     } else if (token == kEndOfFile) {
       return true;
     } else if ((Kind(token)) == kOpenStart) {
-      // An event without a template: its own elements, read as a template
-      // with no values. Elements inside a value carry no dependency word;
-      // an event's own may (as a template's do) or not (as forwarded
-      // events are written): without one, the first element's name follows
-      // it at once, as the first use of a name in a chunk does.
-      const std::uint32_t at = in->at();
-      const bool inline_without = in->Has(9) && Load32(chunk_ + at + 5) == at + 9;
-      TemplatePlan plan;
-      Compiler compiler(chunk_, size_, offset_, depth == 0 && !inline_without, names_.get(), &plan,
-                        &pending_parts_);
-      if (!compiler.Run(in, section)) return false;
-      return Evaluate(plan, nullptr, 0, depth, found);
+      return OwnElements(in, section, depth, found);
     } else {
       return NoteDamage("BinXML: a token no event holds", offset_ + in->at());
     }
@@ -910,11 +897,33 @@ bool ChunkEvents::Fragment(Cursor* in, int section, int depth, Collected* found)
   return true;
 }
 
+// An event without a template: its own elements, read as a template with
+// no values. Elements inside a value carry no dependency word; an event's
+// own may (as a template's do) or not (as forwarded events are written):
+// without one, the first element's name follows it at once, as the first
+// use of a name in a chunk does. Kept out of Fragment, which reads every
+// event: inlined there it made each 60 instructions dearer.
+bool ChunkEvents::OwnElements(Cursor* in, int section, int depth, Collected* found) {
+  const std::uint32_t at = in->at();
+  const bool inline_without = in->Has(9) && Load32(chunk_ + at + 5) == at + 9;
+  TemplatePlan plan;
+  Compiler compiler(chunk_, size_, offset_, depth == 0 && !inline_without, names_.get(), &plan,
+                    &pending_parts_);
+  if (!compiler.Run(in, section)) return false;
+  return Evaluate(plan, nullptr, 0, depth, found);
+}
+
 const TemplatePlan* ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t size, int section) {
   const std::uint64_t key =
       static_cast<std::uint64_t>(definition) << 8 | static_cast<unsigned>(section);
   auto found = plans_.find(key);
-  if (found != plans_.end()) return found->second.get();
+  return found != plans_.end() ? found->second.get() : NewPlan(definition, size, section, key);
+}
+
+// Kept out of PlanAt, which every event calls: inlined there, the
+// compiler's registers cost each call 11 instructions.
+const TemplatePlan* ChunkEvents::NewPlan(std::uint32_t definition, std::uint32_t size, int section,
+                                         std::uint64_t key) {
   std::unique_ptr<TemplatePlan> plan;
   if (spare_plans_.empty()) {
     plan.reset(new TemplatePlan);

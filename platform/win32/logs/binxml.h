@@ -59,9 +59,12 @@ class ChunkEvents {
  private:
   bool Fragment(Cursor* in, int section, int depth, Collected* found);
   bool Instance(Cursor* in, int section, int depth, Collected* found);
+  [[gnu::noinline]] bool OwnElements(Cursor* in, int section, int depth, Collected* found);
   bool Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count, int depth,
                 Collected* found);
   const TemplatePlan* PlanAt(std::uint32_t definition, std::uint32_t size, int section);
+  [[gnu::noinline]] const TemplatePlan* NewPlan(std::uint32_t definition, std::uint32_t size,
+                                                int section, std::uint64_t key);
 
   bool quick_;
   const unsigned char* chunk_ = nullptr;
