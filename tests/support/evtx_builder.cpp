@@ -91,6 +91,21 @@ class ChunkWriter {
     Put(&chunk_, list, at_ - list - 4, 4);
   }
 
+  // <name attribute="text">content</name>, all literal text; no attribute
+  // when `attribute` is empty.
+  void LiteralLeaf(const std::string& name, const std::string& content,
+                   const std::string& attribute = "", const std::string& text = "") {
+    const std::size_t start = Start(name, !attribute.empty());
+    if (!attribute.empty()) LiteralAttribute(attribute, text);
+    Int(0x02, 1);
+    Int(0x05, 1);
+    Int(kString, 1);
+    Int(content.size(), 2);
+    for (char c : content) Int(static_cast<unsigned char>(c), 2);
+    Int(0x04, 1);
+    End(start);
+  }
+
   // <name>%index</name>, or with an attribute that takes literal text.
   void Leaf(const std::string& name, std::uint16_t index, std::uint8_t type,
             const std::string& attribute = "", const std::string& text = "") {
@@ -221,7 +236,9 @@ void WriteEvent(ChunkWriter* w, std::uint64_t number, const EvtxEvent& e) {
   w->Int(0x01, 1);
   w->Int(0x01, 1);
   w->Int(0x00, 1);
-  w->Instance(user ? "user-" + inner_key : "data-" + std::to_string(strings), [&] {
+  std::string key = user ? "user-" + inner_key : "data-" + std::to_string(strings);
+  if (!e.stray_system.empty()) key += "-" + e.stray_system + "-" + e.stray_created;
+  w->Instance(key, [&] {
     const std::size_t event = w->Start("Event", true);
     w->LiteralAttribute("xmlns", "http://schemas.microsoft.com/win/2004/08/events/event");
     w->Int(0x02, 1);
@@ -237,6 +254,23 @@ void WriteEvent(ChunkWriter* w, std::uint64_t number, const EvtxEvent& e) {
     w->WithAttributes("Security", {{"UserID", 9}}, {kSid});
     w->Int(0x04, 1);
     w->End(system);
+    if (!e.stray_system.empty()) {
+      const bool second = e.stray_system == "System";
+      const std::size_t outer = second ? 0 : w->Start(e.stray_system, false);
+      if (!second) w->Int(0x02, 1);
+      const std::size_t stray = w->Start("System", false);
+      w->Int(0x02, 1);
+      w->LiteralLeaf("Provider", "", "Name", "EventLog");
+      w->LiteralLeaf("EventID", "6009", "Qualifiers", "32768");
+      w->LiteralLeaf("TimeCreated", "", "SystemTime", e.stray_created);
+      w->LiteralLeaf("Computer", "STRAY");
+      w->Int(0x04, 1);
+      w->End(stray);
+      if (!second) {
+        w->Int(0x04, 1);
+        w->End(outer);
+      }
+    }
     if (user) {
       const std::size_t data = w->Start("UserData", false);
       w->Int(0x02, 1);
@@ -356,4 +390,14 @@ std::vector<unsigned char> AsExported(std::vector<unsigned char> log,
   }
   SealEvtx(&log);
   return log;
+}
+
+EvtxEvent ServiceEvent(std::int64_t seconds) {
+  EvtxEvent e;
+  e.written = e.created = FiletimeOf(seconds);
+  e.event_id = 7036;
+  e.qualifiers = 0x4000;
+  e.provider = "Service Control Manager";
+  e.strings = {"Windows Update", "running"};
+  return e;
 }

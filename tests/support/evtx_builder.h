@@ -40,6 +40,11 @@ struct EvtxEvent {
   // index: 0 provider, 1 source, 2 qualifiers, 3 event ID, 4 level, 5 task,
   // 6 creation time, 8 computer, 9 user, 10 the first string.
   std::map<std::size_t, EvtxValue> values_as;
+  // When not empty, the event's own System is followed by a System of a
+  // boot (EventLog 6009 at stray_created, all literal text) inside an
+  // element of this name, or by a second System child when it is "System".
+  std::string stray_system;
+  std::string stray_created = "2013-01-01T00:00:00.000Z";
 };
 
 // A 64 KiB chunk of the events, numbered from `first` on.
@@ -61,5 +66,9 @@ std::vector<unsigned char> AsExported(std::vector<unsigned char> log,
 
 // A FILETIME for seconds since 1970.
 std::uint64_t FiletimeOf(std::int64_t seconds);
+
+// A Service Control Manager event 7036 ("Windows Update" "running") at
+// seconds since 1970: no boot, as most of a System log's events.
+EvtxEvent ServiceEvent(std::int64_t seconds);
 
 #endif

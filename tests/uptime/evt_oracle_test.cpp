@@ -139,6 +139,33 @@ TEST_F(EvtOracle, FixtureLogsReadAlikeStraightAndWrapped) {
   EXPECT_EQ(records, 2u * (3 + 3 + 3 + 60));
 }
 
+// A System log copied off a running Windows XP computer: its header stale
+// and dirty, 25 records past the header's end offset. evtexport hands out
+// leftovers of records the ring overwrote too (as recovered ones, older
+// than its oldest, or copies of numbers it holds), and ends a string at
+// its first line end: the records of the log's own numbers are compared,
+// their strings up to a line end.
+TEST_F(EvtOracle, ALogCopiedWhileItRanReadsAlike) {
+  const std::string path = logs_.path() + "/DIRTY.evt";
+  std::filesystem::copy_file(std::string(PROJECT_DIR) + "/tests/data/dirty-sysevent-xp.evt", path);
+  std::vector<Record> ours, all, theirs;
+  ASSERT_TRUE(ReadWithOurs("DIRTY", &ours));
+  ASSERT_TRUE(ReadWithLibevt(path, &all));
+  for (const Record& r : all) {
+    if (r.number >= 1392 && r.number <= 7454 &&
+        (theirs.empty() || theirs.back().number != r.number))
+      theirs.push_back(r);
+  }
+  const auto first_lines = [](Record r) {
+    for (std::string& text : r.strings) text = text.substr(0, text.find_first_of("\r\n"));
+    return r;
+  };
+  ASSERT_EQ(ours.size(), 6063u);
+  ASSERT_EQ(theirs.size(), ours.size());
+  for (std::size_t i = 0; i < ours.size(); ++i)
+    EXPECT_EQ(first_lines(ours[i]), first_lines(theirs[i])) << "record " << i;
+}
+
 // The committed seeds, and a grown corpus too when SAVED_LOG_CORPUS names
 // its folder (build-fuzz/corpus/saved_log after a fuzz run).
 TEST_F(EvtOracle, TheValidFuzzSeedsReadAlike) {

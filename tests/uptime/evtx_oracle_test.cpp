@@ -164,7 +164,10 @@ std::vector<std::string> FieldsOf(const Record& r) {
                                      r.user};
   for (const std::string& s : r.strings) {
     if (s.empty()) continue;
-    const bool time = s.size() >= 19 && s[4] == '-' && s[10] == 'T' && s[13] == ':';
+    // As the script's: a string that is a time, in the XML's form or with a
+    // space (Sysmon's UtcTime).
+    const bool time =
+        s.size() >= 19 && s[4] == '-' && (s[10] == 'T' || s[10] == ' ') && s[13] == ':';
     const bool guid = s.size() == 38 && s.front() == '{' && s.back() == '}';
     std::string normal = time ? s.substr(0, 10) + " " + s.substr(11, 8) : s;
     if (guid) {

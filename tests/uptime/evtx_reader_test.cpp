@@ -33,16 +33,6 @@ void Store(std::vector<unsigned char>* bytes, std::size_t at, std::uint64_t valu
     (*bytes)[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
 }
 
-EvtxEvent Service(std::int64_t seconds) {
-  EvtxEvent e;
-  e.written = e.created = FiletimeOf(seconds);
-  e.event_id = 7036;
-  e.qualifiers = 0x4000;
-  e.provider = "Service Control Manager";
-  e.strings = {"Windows Update", "running"};
-  return e;
-}
-
 EvtxEvent Boot(std::int64_t seconds) {
   EvtxEvent e;
   e.written = e.created = FiletimeOf(seconds);
@@ -63,7 +53,8 @@ std::vector<std::vector<unsigned char>> Chunks(std::size_t count, std::size_t pe
     for (std::size_t i = 0; i < per_chunk; ++i) {
       const std::int64_t at = kBoot - 86400 + static_cast<std::int64_t>(c * 60 + i);
       const bool boot = i == 0 && std::find(boots.begin(), boots.end(), c) != boots.end();
-      events.push_back(boot ? Boot(kBoot - 3600 + static_cast<std::int64_t>(c * 60)) : Service(at));
+      events.push_back(boot ? Boot(kBoot - 3600 + static_cast<std::int64_t>(c * 60))
+                            : ServiceEvent(at));
     }
     chunks.push_back(EvtxChunk(number, events));
     number += per_chunk;
@@ -381,13 +372,13 @@ TEST_F(EvtxReaderTest, ValuesOfEveryTypeBecomeStrings) {
   };
   std::vector<EvtxEvent> events;
   for (const auto& c : cases) {
-    EvtxEvent e = Service(kBoot);
+    EvtxEvent e = ServiceEvent(kBoot);
     e.user_data = {c.value};
     e.sid = {1, 1, 0, 0, 0, 0, 0, 5, 19, 0, 0, 0};
     events.push_back(e);
   }
   // One event with every value at once, through the same templates again.
-  EvtxEvent all = Service(kBoot);
+  EvtxEvent all = ServiceEvent(kBoot);
   all.sid = events.front().sid;
   std::vector<std::string> all_strings;
   for (const auto& c : cases) {
@@ -421,7 +412,7 @@ TEST_F(EvtxReaderTest, TheRecordTakesEachFieldFromItsPlace) {
   e.level = 2;
   e.task = 7;
   e.written = FiletimeOf(kBoot + 5);
-  EvtxEvent plain = Service(kBoot + 10);
+  EvtxEvent plain = ServiceEvent(kBoot + 10);
   plain.qualifiers = 0;
   plain.level = 3;
   std::vector<ReadRecord> records;
@@ -544,7 +535,7 @@ TEST_F(EvtxReaderTest, ACreationTimeARecordCannotHoldIsDamageAWrittenTimeIsNot) 
     boot.created = FiletimeOf(c.created);
     boot.written = FiletimeOf(c.written);
     const std::vector<unsigned char> log =
-        EvtxFile({EvtxChunk(1, {Boot(kBoot - 99), boot, Service(kBoot)})}, 0, 0, 1);
+        EvtxFile({EvtxChunk(1, {Boot(kBoot - 99), boot, ServiceEvent(kBoot)})}, 0, 0, 1);
     std::vector<ReadRecord> records;
     DWORD error = 0;
     EXPECT_FALSE(ReadAll(log, &records, &error)) << c.what;
@@ -717,7 +708,7 @@ TEST_F(EvtxReaderTest, SelfReferenceAndDeepNestingAreDamage) {
   deep.insert(deep.end(), 40, 0x04);
   deep.push_back(0x00);
   for (const auto& binxml_bytes : {self, deep}) {
-    std::vector<unsigned char> chunk = EvtxChunk(1, {Boot(kBoot), Service(kBoot)});
+    std::vector<unsigned char> chunk = EvtxChunk(1, {Boot(kBoot), ServiceEvent(kBoot)});
     std::uint32_t size = 0;
     std::memcpy(&size, &chunk[512 + 4], 4);
     ASSERT_LT(binxml_bytes.size(), size - 28u);
@@ -749,7 +740,7 @@ TEST_F(EvtxReaderTest, EveryRefusalSaysWhyAndWhereOnRequest) {
     return bytes;
   };
   std::vector<EvtxEvent> late;
-  for (int i = 0; i < 30; ++i) late.push_back(Service(kBoot + i));
+  for (int i = 0; i < 30; ++i) late.push_back(ServiceEvent(kBoot + i));
   late[5].created = FiletimeOf(-1);
   std::vector<std::vector<unsigned char>> with_late = chunks;
   with_late[2] = EvtxChunk(1060, late);

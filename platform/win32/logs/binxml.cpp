@@ -54,7 +54,9 @@ constexpr std::size_t kSparePlans = 64;            // kept from one chunk for th
 constexpr std::size_t kSpareRoom = 4096;           // bytes of each of a kept plan's parts
 
 // Where an element lies: the parts of the event that fields come from.
-enum Section : int { kOutside, kSystem, kEventData, kUserData };
+// kOutside is before the event's root element; kEvent inside it, before
+// its System child and kEventRest after it; kElsewhere inside any other.
+enum Section : int { kOutside, kSystem, kEventData, kUserData, kEvent, kEventRest, kElsewhere };
 
 enum class Target : std::uint8_t {
   kProviderName,
@@ -85,6 +87,7 @@ bool IsName(const unsigned char* name, const char* ascii) {
 // The names that fields are found by; every other name is kOther.
 enum class Known : std::uint8_t {
   kOther,
+  kEvent,
   kSystem,
   kEventData,
   kUserData,
@@ -134,6 +137,7 @@ struct KnownNames {
       const char* ascii;
       Known known;
     } kNames[] = {
+        {"Event", Known::kEvent},
         {"System", Known::kSystem},
         {"EventData", Known::kEventData},
         {"UserData", Known::kUserData},
@@ -195,8 +199,9 @@ struct PendingPart {
 };
 
 struct TemplatePlan {
-  bool of_chunk = false;  // kept while the chunk is: not an event's own elements
-  std::string texts;      // the literal text, already in the ANSI code page
+  bool of_chunk = false;            // kept while the chunk is: not an event's own elements
+  std::uint32_t values_needed = 0;  // one past the highest value it substitutes
+  std::string texts;                // the literal text, already in the ANSI code page
   std::vector<Part> parts;
   std::vector<Action> actions;
 };
@@ -286,6 +291,13 @@ class Compiler {
 
   // The elements up to the end of the span or the end-of-file token.
   bool Run(Cursor* in, int section) {
+    const bool read = Elements(in, section);
+    plan_->values_needed = std::max(plan_->values_needed, values_needed_);
+    return read;
+  }
+
+ private:
+  bool Elements(Cursor* in, int section) {
     std::uint8_t token = 0;
     while (in->Peek(&token)) {
       switch (Kind(token)) {
@@ -298,9 +310,12 @@ class Compiler {
         case kPiData:
           if (!SkipPi(in)) return false;
           break;
-        case kOpenStart:
-          if (!Element(in, section, 0)) return false;
+        case kOpenStart: {
+          Known name = Known::kOther;
+          if (!Element(in, section, 0, &name)) return false;
+          section = After(section, name);
           break;
+        }
         default:
           return NoteDamage("BinXML: a token no template holds", offset_ + in->at());
       }
@@ -308,7 +323,6 @@ class Compiler {
     return true;
   }
 
- private:
   // The name an element, attribute or entity names: at an offset in the
   // chunk, and when that is where the reading is, right here.
   bool Name(Cursor* in, Known* name) {
@@ -382,6 +396,7 @@ class Compiler {
       case kOptionalSubstitution: {
         std::uint16_t index = 0;
         if (!in->Word(&index) || !in->Byte(&type)) return false;
+        if (index >= values_needed_) values_needed_ = index + 1u;
         if (ItemType(type) == kTypeBinXml) {
           *nested = index;
         } else {
@@ -458,9 +473,28 @@ class Compiler {
     return false;
   }
 
+  // The section an element named `name` opens where it lies in `section`.
+  // The record's System values come only from where Windows puts them:
+  // the first System child of the event's root Event element.
+  static int Inside(int section, Known name) {
+    if (section == kSystem || section == kEventData || section == kUserData) return section;
+    if (name == Known::kEventData) return kEventData;
+    if (name == Known::kUserData) return kUserData;
+    if (section == kOutside && name == Known::kEvent) return kEvent;
+    if (section == kEvent && name == Known::kSystem) return kSystem;
+    return kElsewhere;
+  }
+
+  // Where the next sibling of an element named `name` lies: after the
+  // Event element's System child, another System is none of its own.
+  static int After(int section, Known name) {
+    return section == kEvent && name == Known::kSystem ? kEventRest : section;
+  }
+
   // An element, from its open-start token to its end. `section` is where
-  // it lies; its children lie in the section it opens.
-  bool Element(Cursor* in, int section, int depth) {
+  // it lies; its children lie in the section it opens. Sets *opened to its
+  // name.
+  bool Element(Cursor* in, int section, int depth, Known* opened) {
     std::uint8_t token = 0;
     Known name = Known::kOther;
     if (depth >= kMaxElementDepth)
@@ -469,13 +503,8 @@ class Compiler {
         !Name(in, &name)) {
       return false;
     }
-    int inside = section;
-    if (section == kOutside) {
-      inside = name == Known::kSystem      ? kSystem
-               : name == Known::kEventData ? kEventData
-               : name == Known::kUserData  ? kUserData
-                                           : kOutside;
-    }
+    *opened = name;
+    int inside = Inside(section, name);
     const bool data = section == kEventData || section == kUserData;
     bool attribute_strings = false;
 
@@ -522,7 +551,9 @@ class Compiler {
         }
         if (kind == kOpenStart) {
           has_children = true;
-          if (!Element(in, inside, depth + 1)) return false;
+          Known child = Known::kOther;
+          if (!Element(in, inside, depth + 1, &child)) return false;
+          inside = After(inside, child);
         } else if (kind == kPiTarget || kind == kPiData) {
           if (!SkipPi(in)) return false;
         } else {
@@ -555,6 +586,7 @@ class Compiler {
   KnownNames* names_;
   TemplatePlan* plan_;
   std::vector<PendingPart>* pending_;
+  std::uint32_t values_needed_ = 0;  // one past the highest value substituted
 };
 
 void AppendHex(const unsigned char* bytes, std::uint32_t count, std::string* out) {
@@ -832,17 +864,15 @@ bool ChunkEvents::Read(std::uint32_t begin, std::uint32_t end, EventFields* even
   event->sid_size = event->data_size = 0;
   event->strings.clear();
   event->string_count = 0;
+  event_begin_ = begin;
   Cursor in(chunk_, begin, end);
   if (!Fragment(&in, kOutside, 0, &found)) return false;
-  if (!found.has_time && !event->has_time_written) {
-    return NoteDamage("event: neither a creation time nor a time written a record can hold",
-                      offset_ + begin);
-  }
+  if (!found.has_time) return NoteDamage("event: no creation time", offset_ + begin);
   if (event->source.size == 0) event->source = found.provider;
   event->event_id = found.qualifiers << 16 | (found.event_id & 0xFFFF);
   event->event_type = EventTypeForLevel(static_cast<std::uint8_t>(found.level));
   event->category = static_cast<std::uint16_t>(found.task);
-  event->time_generated = found.has_time ? found.time_created : event->time_written;
+  event->time_generated = found.time_created;
   if (!event->has_time_written) event->time_written = event->time_generated;
   return true;
 }
@@ -859,18 +889,7 @@ bool ChunkEvents::Fragment(Cursor* in, int section, int depth, Collected* found)
     } else if (token == kEndOfFile) {
       return true;
     } else if ((Kind(token)) == kOpenStart) {
-      // An event without a template: its own elements, read as a template
-      // with no values. Elements inside a value carry no dependency word;
-      // an event's own may (as a template's do) or not (as forwarded
-      // events are written): without one, the first element's name follows
-      // it at once, as the first use of a name in a chunk does.
-      const std::uint32_t at = in->at();
-      const bool inline_without = in->Has(9) && Load32(chunk_ + at + 5) == at + 9;
-      TemplatePlan plan;
-      Compiler compiler(chunk_, size_, offset_, depth == 0 && !inline_without, names_.get(), &plan,
-                        &pending_parts_);
-      if (!compiler.Run(in, section)) return false;
-      return Evaluate(plan, nullptr, 0, depth, found);
+      return OwnElements(in, section, depth, found);
     } else {
       return NoteDamage("BinXML: a token no event holds", offset_ + in->at());
     }
@@ -878,11 +897,33 @@ bool ChunkEvents::Fragment(Cursor* in, int section, int depth, Collected* found)
   return true;
 }
 
+// An event without a template: its own elements, read as a template with
+// no values. Elements inside a value carry no dependency word; an event's
+// own may (as a template's do) or not (as forwarded events are written):
+// without one, the first element's name follows it at once, as the first
+// use of a name in a chunk does. Kept out of Fragment, which reads every
+// event: inlined there it made each 60 instructions dearer.
+bool ChunkEvents::OwnElements(Cursor* in, int section, int depth, Collected* found) {
+  const std::uint32_t at = in->at();
+  const bool inline_without = in->Has(9) && Load32(chunk_ + at + 5) == at + 9;
+  TemplatePlan plan;
+  Compiler compiler(chunk_, size_, offset_, depth == 0 && !inline_without, names_.get(), &plan,
+                    &pending_parts_);
+  if (!compiler.Run(in, section)) return false;
+  return Evaluate(plan, nullptr, 0, depth, found);
+}
+
 const TemplatePlan* ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t size, int section) {
   const std::uint64_t key =
       static_cast<std::uint64_t>(definition) << 8 | static_cast<unsigned>(section);
   auto found = plans_.find(key);
-  if (found != plans_.end()) return found->second.get();
+  return found != plans_.end() ? found->second.get() : NewPlan(definition, size, section, key);
+}
+
+// Kept out of PlanAt, which every event calls: inlined there, the
+// compiler's registers cost each call 11 instructions.
+const TemplatePlan* ChunkEvents::NewPlan(std::uint32_t definition, std::uint32_t size, int section,
+                                         std::uint64_t key) {
   std::unique_ptr<TemplatePlan> plan;
   if (spare_plans_.empty()) {
     plan.reset(new TemplatePlan);
@@ -895,6 +936,7 @@ const TemplatePlan* ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t 
     plan->texts.clear();
     plan->parts.clear();
     plan->actions.clear();
+    plan->values_needed = 0;
   }
   Compiler compiler(chunk_, size_, offset_, true, names_.get(), plan.get(), &pending_parts_);
   Cursor in(chunk_, definition + kTemplateHeaderSize, definition + kTemplateHeaderSize + size);
@@ -1192,6 +1234,12 @@ bool TakeOnePart(const unsigned char* chunk, const TemplatePlan& plan, Target ta
 
 bool ChunkEvents::Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count,
                            int depth, Collected* found) {
+  // A value the event does not have is damage, not one it left out: the
+  // instance holds every value its template names, empty ones too.
+  if (plan.values_needed > count) {
+    return NoteDamage("BinXML: a substitution of a value the event does not have",
+                      offset_ + event_begin_);
+  }
   // Held in locals: the texts written below are chars, which the compiler
   // must assume could change the plan's and this object's fields.
   const bool quick = quick_;

@@ -39,11 +39,12 @@ class ChunkEvents {
 
   // Reads the event whose BinXML is the chunk's bytes [begin, end) into
   // *event, whose number and time written are set already; its user and
-  // data may point into the chunk. Without a creation time the time written
-  // stands for it; without a time written that a record can hold, the
-  // creation time is written there. Returns false (and notes why) when the
-  // event is damaged: a token, size, offset or name that does not add up,
-  // nesting too deep, or a creation time that a record cannot hold.
+  // data may point into the chunk. Without a time written that a record
+  // can hold, the creation time is written there. Only the System child of
+  // the root Event element gives the System values. Returns false (and
+  // notes why) when the event is damaged: a token, size, offset or name
+  // that does not add up, nesting too deep, a value substituted that the
+  // event does not have, or no creation time a record can hold.
   bool Read(std::uint32_t begin, std::uint32_t end, EventFields* event);
 
   // Declared here for the reader's helpers; their parts are in binxml.cpp.
@@ -58,14 +59,18 @@ class ChunkEvents {
  private:
   bool Fragment(Cursor* in, int section, int depth, Collected* found);
   bool Instance(Cursor* in, int section, int depth, Collected* found);
+  [[gnu::noinline]] bool OwnElements(Cursor* in, int section, int depth, Collected* found);
   bool Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count, int depth,
                 Collected* found);
   const TemplatePlan* PlanAt(std::uint32_t definition, std::uint32_t size, int section);
+  [[gnu::noinline]] const TemplatePlan* NewPlan(std::uint32_t definition, std::uint32_t size,
+                                                int section, std::uint64_t key);
 
   bool quick_;
   const unsigned char* chunk_ = nullptr;
   std::uint32_t size_ = 0;
-  std::uint32_t offset_ = 0;  // the chunk's in the file
+  std::uint32_t offset_ = 0;       // the chunk's in the file
+  std::uint32_t event_begin_ = 0;  // the event being read, in the chunk
   std::unordered_map<std::uint64_t, std::unique_ptr<TemplatePlan>> plans_;
   // Plans of chunks before, emptied when taken.
   std::vector<std::unique_ptr<TemplatePlan>> spare_plans_;

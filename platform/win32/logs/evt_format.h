@@ -17,6 +17,7 @@ constexpr std::uint32_t kHeaderSize = 0x30;
 constexpr std::uint32_t kEofRecordSize = 0x28;
 constexpr std::uint32_t kEofMarkers[4] = {0x11111111, 0x22222222, 0x33333333, 0x44444444};
 constexpr std::uint32_t kRecordHeaderSize = 56;
+constexpr std::uint32_t kFlagDirty = 0x1;  // the header lags behind the records
 constexpr std::uint32_t kFlagWrapped = 0x2;
 
 // Header word positions.
@@ -35,6 +36,8 @@ constexpr std::size_t kHeaderEndHeaderSize = 44;
 
 // End-of-file record word positions.
 constexpr std::size_t kEofFirstMarker = 4;
+constexpr std::size_t kEofStartOffset = 20;
+constexpr std::size_t kEofEndOffset = 24;
 constexpr std::size_t kEofCurrentRecord = 28;
 constexpr std::size_t kEofOldestRecord = 32;
 

@@ -120,11 +120,16 @@ DWORD EvtReader::Open() {
   }
   if (Load32(head + kHeaderMajorVersion) != 1)
     return Refuse("file header: major version is not 1", kHeaderMajorVersion);
-  const std::uint32_t start = Load32(head + kHeaderStartOffset);
-  const std::uint32_t end = Load32(head + kHeaderEndOffset);
-  if (start < kHeaderSize || start >= size_ || end < kHeaderSize || end >= size_) {
+  std::uint32_t start = Load32(head + kHeaderStartOffset);
+  std::uint32_t end = Load32(head + kHeaderEndOffset);
+  const bool dirty = (Load32(head + kHeaderFlags) & kFlagDirty) != 0;
+  const std::uint32_t header_next = Load32(head + kHeaderCurrentRecord);
+  if (!InRing(start) || !InRing(end))
     return Refuse("file header: start or end offset outside the file", kHeaderStartOffset);
-  }
+  // A log copied while the service kept it open (dirty) goes on past the
+  // header's end: the true end is where its records lead.
+  if (dirty && !FollowToEndRecord(header_next, &end))
+    return CorruptVerdict(bytes_->Path(), "records: no end record where they lead", end);
 
   // The end-of-file record is rewritten with every record, so its numbers
   // hold even when the header was not brought up to date.
@@ -136,6 +141,14 @@ DWORD EvtReader::Open() {
   for (std::uint32_t i = 0; i < 4; ++i) {
     if (Load32(eof + kEofFirstMarker + 4 * i) != kEofMarkers[i])
       return Refuse("end record: markers do not match", end);
+  }
+  if (dirty) {
+    if (Load32(eof + kEofEndOffset) != end)
+      return Refuse("end record: its end offset is not where it lies", end + kEofEndOffset);
+    // Records written since the header may have overwritten the oldest.
+    start = Load32(eof + kEofStartOffset);
+    if (!InRing(start))
+      return Refuse("end record: start offset outside the file", end + kEofStartOffset);
   }
   const std::uint32_t current = Load32(eof + kEofCurrentRecord);
   const std::uint32_t oldest = Load32(eof + kEofOldestRecord);
@@ -160,6 +173,28 @@ DWORD EvtReader::Open() {
 }
 
 std::uint32_t EvtReader::Ring() const { return size_ - kHeaderSize; }
+
+bool EvtReader::InRing(std::uint32_t offset) const {
+  return offset >= kHeaderSize && offset < size_;
+}
+
+bool EvtReader::FollowToEndRecord(std::uint32_t number, std::uint32_t* end) {
+  std::uint64_t followed = 0;
+  for (;;) {
+    std::uint32_t length = 0;
+    if (!Word(*end, &length)) return false;
+    if (length == kEofRecordSize) return true;  // no record is that short
+    if (length < kRecordHeaderSize + 4)
+      return NoteDamage("end record: not where the records lead", *end);
+    Position record;
+    if (!RecordAt(*end, length, number, &record)) return false;
+    followed += length;
+    if (followed > Ring())
+      return NoteDamage("records: run round the whole file to no end record", *end);
+    *end = Forward(*end, length);
+    ++number;
+  }
+}
 
 std::uint32_t EvtReader::Forward(std::uint32_t offset, std::uint32_t distance) const {
   const std::uint64_t at = static_cast<std::uint64_t>(offset) + distance;

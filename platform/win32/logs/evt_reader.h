@@ -27,7 +27,10 @@ class EvtReader : public RecordSource {
   explicit EvtReader(std::unique_ptr<LogBytes> bytes) : bytes_(std::move(bytes)) {}
 
   // Checks the header, the end-of-file record and the oldest and newest
-  // records. Returns ERROR_SUCCESS or ERROR_EVENTLOG_FILE_CORRUPT.
+  // records. A header marked dirty is trusted only for where the records
+  // written since start: they are followed from there to the end-of-file
+  // record, whose offsets and numbers are the log's. Returns ERROR_SUCCESS
+  // or ERROR_EVENTLOG_FILE_CORRUPT.
   DWORD Open();
 
   DWORD WriteAnsi(std::uint32_t number, std::vector<unsigned char>* out, std::size_t at,
@@ -44,6 +47,7 @@ class EvtReader : public RecordSource {
   // file; these step through it by at most its size.
   DWORD Refuse(const char* reason, std::uint64_t offset);
   std::uint32_t Ring() const;
+  bool InRing(std::uint32_t offset) const;
   std::uint32_t Forward(std::uint32_t offset, std::uint32_t distance) const;
   std::uint32_t Back(std::uint32_t offset, std::uint32_t distance) const;
 
@@ -58,6 +62,9 @@ class EvtReader : public RecordSource {
   // The record at offset, if it has this length and number.
   bool RecordAt(std::uint32_t offset, std::uint32_t length, std::uint32_t number,
                 Position* position);
+  // Follows records numbered from `number` on from *end to the end-of-file
+  // record and sets *end to its offset; false (noted) where the chain breaks.
+  bool FollowToEndRecord(std::uint32_t number, std::uint32_t* end);
   bool Next(const Position& from, Position* next);
   bool Previous(const Position& from, Position* previous);
   // Steps from the known record nearest to `number`: a walk one record at

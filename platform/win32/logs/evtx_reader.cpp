@@ -50,16 +50,34 @@ bool CheckHead(const unsigned char* chunk, bool checksums, std::uint32_t offset,
   return true;
 }
 
-// What a slot's 512 header bytes say it is.
-enum class Slot { kUnused, kChunk, kDamaged };
+// A chunk as Windows makes it before its first record: first record 1,
+// last record none, its records ending where they begin.
+bool IsEmptyChunk(const unsigned char* chunk, bool checksums) {
+  return IsChunk(chunk) && Load64(chunk + kChunkLastId) == ~std::uint64_t{0} &&
+         Load32(chunk + kChunkFreeSpace) == kChunkHeaderSize &&
+         Load32(chunk + kChunkHeaderLength) == 128 &&
+         (!checksums || Load32(chunk + kChunkChecksum) ==
+                            Crc32(chunk + kChunkChecksum + 4, kChunkHeaderSize - kChunkChecksum - 4,
+                                  Crc32(chunk, kChunkChecksummed)));
+}
+
+bool AllZero(const unsigned char* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (bytes[i] != 0) return false;
+  }
+  return true;
+}
+
+// What a slot's 512 header bytes say it is: a chunk of records, an empty
+// chunk, a header of zeros (an unused slot, unless the rest of it is not),
+// or anything else, a damaged chunk.
+enum class Slot { kChunk, kEmpty, kZeroHead, kDamaged };
 
 Slot ClassifySlot(const unsigned char* head, bool checksums, std::uint32_t offset,
                   std::uint64_t* first, std::uint64_t* last) {
   if (CheckHead(head, checksums, offset, first, last)) return Slot::kChunk;
-  for (std::uint32_t i = 0; i < kChunkHeaderSize; ++i) {
-    if (head[i] != 0) return Slot::kDamaged;
-  }
-  return Slot::kUnused;
+  if (IsEmptyChunk(head, checksums)) return Slot::kEmpty;
+  return AllZero(head, kChunkHeaderSize) ? Slot::kZeroHead : Slot::kDamaged;
 }
 
 }  // namespace
@@ -101,6 +119,7 @@ DWORD EvtxReader::Open() {
   // Every slot's header: 512 bytes of each 64 KiB, read one at a time.
   chunks_.clear();
   std::vector<std::uint32_t> damaged;
+  std::vector<std::uint32_t> zero_heads;
   unsigned char slot_head[kChunkHeaderSize];
   for (std::uint32_t slot = 0; slot < in_file; ++slot) {
     if (!bytes_->CopyTo(SlotOffset(slot), kChunkHeaderSize, slot_head)) {
@@ -109,12 +128,15 @@ DWORD EvtxReader::Open() {
     Chunk chunk;
     chunk.slot = slot;
     switch (ClassifySlot(slot_head, checksums_, SlotOffset(slot), &chunk.first, &chunk.last)) {
-      case Slot::kUnused:
-        break;
       case Slot::kChunk:
         if (chunk.last > 0xFFFFFFFF)
           return Refuse("record numbers past 4294967295", SlotOffset(slot) + kChunkLastId);
         chunks_.push_back(chunk);
+        break;
+      case Slot::kEmpty:
+        break;
+      case Slot::kZeroHead:
+        zero_heads.push_back(slot);
         break;
       case Slot::kDamaged:
         damaged.push_back(slot);
@@ -122,44 +144,89 @@ DWORD EvtxReader::Open() {
     }
   }
   ForgetDamage();
-  if (chunks_.empty()) return Refuse("no chunk in use", kFileHeaderSize);
   std::sort(chunks_.begin(), chunks_.end(), [](const Chunk& a, const Chunk& b) {
     return a.first != b.first ? a.first < b.first : a.slot < b.slot;
   });
-  // Of two chunks whose numbers overlap, the one that goes on further is
-  // taken; what the other alone held is lost.
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < chunks_.size(); ++i) {
-    while (kept > 0 && chunks_[kept - 1].last >= chunks_[i].first) --kept;
-    chunks_[kept++] = chunks_[i];
+  // A record number is written once: two chunks that hold the same one
+  // are damage, whichever of them is right.
+  for (std::size_t i = 1; i < chunks_.size(); ++i) {
+    if (chunks_[i].first <= chunks_[i - 1].last) {
+      return Refuse("two chunks hold the same record numbers",
+                    SlotOffset(chunks_[i].slot) + kChunkFirstId);
+    }
   }
-  chunks_.resize(kept);
-  const Chunk& newest = chunks_.back();
+  if (!chunks_.empty() && !Load(chunks_.size() - 1)) {
+    return CorruptVerdict(bytes_->Path(), "newest chunk damaged", SlotOffset(chunks_.back().slot));
+  }
+  const DWORD error = SortOutSlots(in_file, current_slot, zero_heads, &damaged);
+  if (error != ERROR_SUCCESS) return error;
+  if (chunks_.empty()) return ERROR_SUCCESS;  // an empty log: its first read meets the end
+  oldest_number_ = static_cast<std::uint32_t>(chunks_.front().first - (lost_below_ ? 1 : 0));
+  number_count_ = static_cast<std::uint32_t>(chunks_.back().last - oldest_number_ + 1);
+  return ERROR_SUCCESS;
+}
 
-  // A damaged slot that may hold records newer than the newest chunk's
-  // refuses the log: the one the header names as current, or the slot
-  // after the newest, where a log that was not closed goes on.
-  for (std::uint32_t slot : damaged) {
-    if (slot == current_slot || slot == newest.slot + 1) {
+bool EvtxReader::NewestHasRoom() const {
+  std::uint32_t largest = 0;
+  for (std::uint32_t at : records_)
+    largest = std::max(largest, Load32(chunk_.data() + at + kRecordSize));
+  return kChunkSize - Load32(chunk_.data() + kChunkFreeSpace) >= largest;
+}
+
+// The slots that hold no chunk of records, by one set of rules:
+// - after the newest chunk, while it still has room, in a log that never
+//   wrapped (its chunks stand in the slots in the order of their numbers),
+//   no record was ever written: those slots are unused whatever their
+//   bytes (a file made larger ahead of its log keeps what the disk held);
+// - elsewhere a slot of zeros, or an empty chunk, is unused; a slot whose
+//   header is zeros while the rest is not (a torn or zeroed sector) is a
+//   damaged chunk, as is one whose header is no chunk's;
+// - a damaged chunk where the newest records may lie (the slot the file
+//   header names as current, the one after the newest chunk, any when no
+//   chunk holds records) refuses the log; another one's records are lost.
+// And two chunks never share a record number (checked at the open).
+DWORD EvtxReader::SortOutSlots(std::uint32_t in_file, std::uint64_t current_slot,
+                               const std::vector<std::uint32_t>& zero_heads,
+                               std::vector<std::uint32_t>* damaged) {
+  bool never_wrapped = true;
+  for (std::size_t i = 1; i < chunks_.size(); ++i)
+    never_wrapped &= chunks_[i].slot > chunks_[i - 1].slot;
+  const bool tail_unused = !chunks_.empty() && never_wrapped && NewestHasRoom();
+  const auto in_unused_tail = [&](std::uint32_t slot) {
+    return tail_unused && slot > chunks_.back().slot && slot != current_slot;
+  };
+  std::vector<unsigned char> rest;
+  for (std::uint32_t slot : zero_heads) {
+    if (in_unused_tail(slot)) continue;
+    rest.resize(kChunkSize - kChunkHeaderSize);
+    const std::uint32_t offset = SlotOffset(slot) + kChunkHeaderSize;
+    if (!bytes_->CopyTo(offset, kChunkSize - kChunkHeaderSize, rest.data()))
+      return Refuse("chunk cut short or unreadable", offset);
+    if (!AllZero(rest.data(), rest.size())) damaged->push_back(slot);
+  }
+  damaged->erase(std::remove_if(damaged->begin(), damaged->end(), in_unused_tail), damaged->end());
+  std::sort(damaged->begin(), damaged->end());
+
+  const std::uint32_t after_newest = chunks_.empty() ? 0 : (chunks_.back().slot + 1) % in_file;
+  for (std::uint32_t slot : *damaged) {
+    if (chunks_.empty() || slot == current_slot || slot == after_newest) {
+      // Read again for the reason it is damaged.
+      unsigned char head[kChunkHeaderSize];
       std::uint64_t first = 0;
       std::uint64_t last = 0;
-      bytes_->CopyTo(SlotOffset(slot), kChunkHeaderSize, slot_head);
-      ClassifySlot(slot_head, checksums_, SlotOffset(slot), &first, &last);
+      if (bytes_->CopyTo(SlotOffset(slot), kChunkHeaderSize, head) &&
+          ClassifySlot(head, checksums_, SlotOffset(slot), &first, &last) == Slot::kZeroHead) {
+        NoteDamage("chunk header: zeros over a chunk's records", SlotOffset(slot));
+      }
       return CorruptVerdict(bytes_->Path(), "chunk header damaged where the newest records may lie",
                             SlotOffset(slot));
     }
   }
   // Another damaged slot held records older than the newest: they are lost,
   // below the oldest chunk's where no gap between chunks could be theirs.
-  damaged_ = !damaged.empty();
-  if (damaged_) damaged_slot_ = SlotOffset(damaged.front());
+  damaged_ = !damaged->empty();
+  if (damaged_) damaged_slot_ = SlotOffset(damaged->front());
   lost_below_ = damaged_ && chunks_.front().first > 1;
-
-  if (!Load(chunks_.size() - 1)) {
-    return CorruptVerdict(bytes_->Path(), "newest chunk damaged", SlotOffset(newest.slot));
-  }
-  oldest_number_ = static_cast<std::uint32_t>(chunks_.front().first - (lost_below_ ? 1 : 0));
-  number_count_ = static_cast<std::uint32_t>(newest.last - oldest_number_ + 1);
   return ERROR_SUCCESS;
 }
 

@@ -7,7 +7,8 @@
 // the log has none) and its records' numbers before any record of it is
 // handed out. Numbers no chunk holds, below the newest, are lost records; a
 // chunk or a record that fails a check, and a lost record, make the read
-// that reaches them fail as a corrupt file.
+// that reaches them fail as a corrupt file. A log with no record (an
+// empty chunk, or none) opens, and its first read meets the end.
 #ifndef UPTIME_PLATFORM_LOGS_EVTX_READER_H
 #define UPTIME_PLATFORM_LOGS_EVTX_READER_H
 
@@ -43,6 +44,15 @@ class EvtxReader : public RecordSource {
   };
 
   DWORD Refuse(const char* reason, std::uint64_t offset);
+  // Which slots without a chunk of records are unused and which are
+  // damaged chunks, and whether the log can be read with them (the rules
+  // are at the definition). The newest chunk is held.
+  DWORD SortOutSlots(std::uint32_t in_file, std::uint64_t current_slot,
+                     const std::vector<std::uint32_t>& zero_heads,
+                     std::vector<std::uint32_t>* damaged);
+  // Whether the newest chunk, held, has room left for a record as large
+  // as its largest: a log that was not full there went on in it.
+  bool NewestHasRoom() const;
   // Makes chunks_[index] the one held, checked whole.
   bool Load(std::size_t index);
   // Makes the chunk that holds record `number` the one held.

@@ -42,10 +42,21 @@ bool InRecordRange(std::int64_t seconds, std::uint32_t* out) {
   return true;
 }
 
+bool IsLeapYear(std::int64_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+int DaysInMonth(std::int64_t year, int month) {
+  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// A date that names no day (February 30) is refused, not rolled over into
+// the next month: a time made of it would be made up.
 bool CivilSeconds(std::int64_t year, int month, int day, int hour, int minute, int second,
                   std::uint32_t* seconds) {
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
+  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 ||
+      minute > 59 || second > 60) {
     return false;
+  }
   return InRecordRange(
       DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
           hour * 3600 + minute * 60 + second,
@@ -62,7 +73,8 @@ bool SecondsFromFiletime(std::uint64_t filetime, std::uint32_t* seconds) {
 
 bool SecondsFromSystemTime(const unsigned char* systemtime, std::uint32_t* seconds) {
   const auto field = [systemtime](int i) { return systemtime[2 * i] | systemtime[2 * i + 1] << 8; };
-  return CivilSeconds(field(0), field(1), field(3), field(4), field(5), field(6), seconds);
+  return field(7) <= 999 &&
+         CivilSeconds(field(0), field(1), field(3), field(4), field(5), field(6), seconds);
 }
 
 bool SecondsFromXmlTime(const std::string& text, std::uint32_t* seconds) {

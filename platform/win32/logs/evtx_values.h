@@ -16,11 +16,13 @@ namespace evtx {
 bool SecondsFromFiletime(std::uint64_t filetime, std::uint32_t* seconds);
 
 // A SYSTEMTIME (year, month, day of week, day, hour, minute, second,
-// millisecond; 16-bit each) as seconds since 1970, as SecondsFromFiletime.
+// millisecond; 16-bit each) as seconds since 1970, as SecondsFromFiletime;
+// false too for a date or time that names none (April 31, 24:00).
 bool SecondsFromSystemTime(const unsigned char* systemtime, std::uint32_t* seconds);
 
 // "2012-04-06T19:12:08.0000000Z" as seconds since 1970, truncated. Returns
-// false for text of another shape, and for times as SecondsFromFiletime.
+// false for text of another shape, for a date or time that names none,
+// and for times as SecondsFromFiletime.
 bool SecondsFromXmlTime(const std::string& text, std::uint32_t* seconds);
 
 // The event type that the classic read call gives for a level: 1 and 2

@@ -2,8 +2,9 @@
 // readers (.evt and .evtx) that finds damage notes a short reason and the
 // file offset here, and every ERROR_EVENTLOG_FILE_CORRUPT they return is
 // made by CorruptVerdict, which writes the note to standard error when
-// EVENTLOG_TRACE is set to anything but empty or "0". Standard output
-// never sees it: its bytes stay those of the platform.
+// EVENTLOG_TRACE is set to anything but empty or "0", the path's control
+// bytes escaped. Standard output never sees it: its bytes stay those of
+// the platform.
 #ifndef UPTIME_PLATFORM_LOGS_LOG_DAMAGE_H
 #define UPTIME_PLATFORM_LOGS_LOG_DAMAGE_H
 
