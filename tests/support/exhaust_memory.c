@@ -3,10 +3,12 @@
 //   EXHAUST_MEMORY_AT=N      the N-th allocation (from 1) fails
 //   EXHAUST_MEMORY_FROM=N    the N-th and every later one fail
 //   EXHAUST_MEMORY_REPORT=P  appends "failed N" to file P when the N-th
-//                            is failed, and at exit "allocations N", how
-//                            many were asked for
+//                            is failed, and at exit "left N SIZE" for each
+//                            block still held (the N-th allocation) and
+//                            "allocations N", how many were asked for
 // malloc, calloc, realloc, aligned_alloc and posix_memalign count;
-// operator new comes through malloc.
+// operator new comes through malloc where the C++ runtime is the one the
+// program brings (a sanitizer's runtime brings its own).
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -29,15 +31,24 @@ static _Alignas(16) unsigned char early_heap[16384];
 static size_t early_used;
 static int resolving;
 
+// The blocks held, kept without the heap: the heap is what is watched.
+struct Held {
+  void* block;
+  long number;
+  size_t size;
+};
+static struct Held held[1024];
+static int held_lost;  // more held at once than the table takes
+
 static long allocations;
 static long fail_at = -1;
 static int fail_onwards;
 
-static void Report(const char* what, long number) {
+static void Report(const char* what, long number, size_t size) {
   const char* path = getenv("EXHAUST_MEMORY_REPORT");
   if (path == NULL) return;
   char line[64];
-  const int length = snprintf(line, sizeof line, "%s %ld\n", what, number);
+  const int length = snprintf(line, sizeof line, "%s %ld %zu\n", what, number, size);
   const int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
   const ssize_t written = write(fd, line, (size_t)length);
@@ -88,15 +99,37 @@ static int IsEarly(const void* block) {
 static int Fails(void) {
   const long number = ++allocations;
   if (fail_at <= 0 || number < fail_at || (number > fail_at && !fail_onwards)) return 0;
-  if (number == fail_at) Report("failed", number);
+  if (number == fail_at) Report("failed", number, 0);
   errno = ENOMEM;
   return 1;
+}
+
+// The latest allocation's block, now held.
+static void* Hold(void* block, size_t size) {
+  if (block == NULL) return NULL;
+  for (size_t i = 0; i < sizeof held / sizeof held[0]; ++i) {
+    if (held[i].block == NULL) {
+      held[i] = (struct Held){block, allocations, size};
+      return block;
+    }
+  }
+  held_lost = 1;
+  return block;
+}
+
+static void Release(void* block) {
+  for (size_t i = 0; i < sizeof held / sizeof held[0]; ++i) {
+    if (held[i].block == block) {
+      held[i].block = NULL;
+      return;
+    }
+  }
 }
 
 void* malloc(size_t size) {
   Resolve();
   if (real_malloc == NULL) return EarlyBlock(size);
-  return Fails() ? NULL : real_malloc(size);
+  return Fails() ? NULL : Hold(real_malloc(size), size);
 }
 
 void* calloc(size_t count, size_t size) {
@@ -105,32 +138,48 @@ void* calloc(size_t count, size_t size) {
     if (size != 0 && count > SIZE_MAX / size) return NULL;
     return EarlyBlock(count * size);  // static, so already zero
   }
-  return Fails() ? NULL : real_calloc(count, size);
+  return Fails() ? NULL : Hold(real_calloc(count, size), count * size);
 }
 
 void* realloc(void* block, size_t size) {
   Resolve();
   if (IsEarly(block) || real_malloc == NULL) return NULL;
-  if (size == 0) return real_realloc(block, size);
-  return Fails() ? NULL : real_realloc(block, size);
+  if (size == 0) {
+    Release(block);
+    return real_realloc(block, size);
+  }
+  if (Fails()) return NULL;
+  void* moved = real_realloc(block, size);
+  if (moved != NULL && block != NULL) Release(block);
+  return Hold(moved, size);
 }
 
 void* aligned_alloc(size_t alignment, size_t size) {
   Resolve();
   if (real_malloc == NULL) return NULL;
-  return Fails() ? NULL : real_aligned_alloc(alignment, size);
+  return Fails() ? NULL : Hold(real_aligned_alloc(alignment, size), size);
 }
 
 int posix_memalign(void** block, size_t alignment, size_t size) {
   Resolve();
   if (real_malloc == NULL) return ENOMEM;
-  return Fails() ? ENOMEM : real_posix_memalign(block, alignment, size);
+  if (Fails()) return ENOMEM;
+  const int error = real_posix_memalign(block, alignment, size);
+  if (error == 0) Hold(*block, size);
+  return error;
 }
 
 void free(void* block) {
   if (block == NULL || IsEarly(block)) return;
   Resolve();
+  Release(block);
   if (real_free != NULL) real_free(block);
 }
 
-__attribute__((destructor)) static void ReportCount(void) { Report("allocations", allocations); }
+__attribute__((destructor)) static void ReportCount(void) {
+  for (size_t i = 0; i < sizeof held / sizeof held[0]; ++i) {
+    if (held[i].block != NULL) Report("left", held[i].number, held[i].size);
+  }
+  if (held_lost) Report("untracked", 0, 0);
+  Report("allocations", allocations, 0);
+}

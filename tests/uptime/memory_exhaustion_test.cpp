@@ -3,7 +3,9 @@
 // them): each run ends with 0 and the up time, or with -1 and the message
 // of the call that failed, with the system's text for a full heap; never
 // with a signal, an abort or anything on standard error (where the
-// sanitizers report a leak). When the heap stays full from the failure on,
+// sanitizers report a leak); and holding at its end no block but those the
+// C library and the C++ runtime keep for the whole process, which a run
+// with no failure holds too. When the heap stays full from the failure on,
 // the text cannot be had either, and the message is left out.
 //
 // The one run left out: the heap full from the process's first allocation
@@ -14,7 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,20 +72,25 @@ class ExhaustedRuns {
   Tally FailEachInTurn(const std::vector<std::string>& arguments, const std::regex& up_time,
                        Exhaustion exhaustion, const std::string& kind) {
     Tally tally;
+    const Report clean = Run(arguments, exhaustion, 0);
+    EXPECT_EQ(clean.result.status, 0) << kind;
+    EXPECT_TRUE(std::regex_match(clean.result.out, up_time)) << kind << ": " << clean.result.out;
+    EXPECT_EQ(clean.result.err, "") << kind;
     for (int n = exhaustion == Exhaustion::kFromThereOn ? 2 : 1; n <= kMaxAllocations; ++n) {
-      std::filesystem::remove(report_);
-      const ProgramResult result = Run(arguments, exhaustion, n);
-      const std::string failed = Report("failed");
+      const Report report = Run(arguments, exhaustion, n);
+      const ProgramResult& result = report.result;
       const std::string what = kind + ", allocation " + std::to_string(n);
       EXPECT_EQ(result.err, "") << what;
-      if (failed.empty()) {
+      EXPECT_TRUE(Includes(clean.left, report.left)) << what << ": holds a block at its end";
+      if (report.failed == 0) {
         // None left to fail: the run had them all.
         EXPECT_EQ(result.status, 0) << what;
         EXPECT_TRUE(std::regex_match(result.out, up_time)) << what << ": " << result.out;
+        EXPECT_EQ(n - 1, clean.allocations) << what;
         tally.allocations = n - 1;
         return tally;
       }
-      EXPECT_EQ(failed, std::to_string(n)) << what;
+      EXPECT_EQ(report.failed, n) << what;
       if (result.status == 0) {
         ++tally.up_time;
         EXPECT_TRUE(std::regex_match(result.out, up_time)) << what << ": " << result.out;
@@ -103,26 +112,49 @@ class ExhaustedRuns {
  private:
   static constexpr int kMaxAllocations = 2000;
 
-  ProgramResult Run(const std::vector<std::string>& arguments, Exhaustion exhaustion, int n) {
+  // What a run printed, and what the library saw of its heap.
+  struct Report {
+    ProgramResult result;
+    int failed = 0;                   // the allocation failed first; 0 for none
+    int allocations = 0;              // how many were asked for
+    std::map<std::size_t, int> left;  // the blocks held at the end, by size
+  };
+
+  // Without a failure for n = 0.
+  Report Run(const std::vector<std::string>& arguments, Exhaustion exhaustion, int n) {
+    std::filesystem::remove(report_);
     const char* setting =
         exhaustion == Exhaustion::kOneAllocation ? "EXHAUST_MEMORY_AT" : "EXHAUST_MEMORY_FROM";
-    return RunProgram(UPTIME_EXE, arguments,
-                      {{"LANG", "en_US.UTF-8"},
-                       {"TZ", "UTC"},
-                       {"EVENTLOG_DIR", folder_},
-                       {"LD_PRELOAD", EXHAUST_MEMORY_LIBRARY},
-                       {"EXHAUST_MEMORY_REPORT", report_},
-                       {setting, std::to_string(n)}});
+    Report report;
+    report.result = RunProgram(UPTIME_EXE, arguments,
+                               {{"LANG", "en_US.UTF-8"},
+                                {"TZ", "UTC"},
+                                {"EVENTLOG_DIR", folder_},
+                                {"LD_PRELOAD", EXHAUST_MEMORY_LIBRARY},
+                                {"EXHAUST_MEMORY_REPORT", report_},
+                                {setting, std::to_string(n)}});
+    std::ifstream in(report_);
+    std::string what;
+    long number = 0;
+    std::size_t size = 0;
+    while (in >> what >> number >> size) {
+      if (what == "failed") report.failed = static_cast<int>(number);
+      if (what == "allocations") report.allocations = static_cast<int>(number);
+      if (what == "left") ++report.left[size];
+      // Blocks it could not follow count as held.
+      if (what == "untracked") ++report.left[0];
+    }
+    return report;
   }
 
-  // The number after the first line of the report that starts with `what`.
-  std::string Report(const std::string& what) const {
-    std::ifstream in(report_);
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.rfind(what + " ", 0) == 0) return line.substr(what.size() + 1);
+  // True when every block of `part` has one of its size in `whole`.
+  static bool Includes(const std::map<std::size_t, int>& whole,
+                       const std::map<std::size_t, int>& part) {
+    for (const auto& [size, count] : part) {
+      const auto found = whole.find(size);
+      if (found == whole.end() || found->second < count) return false;
     }
-    return "";
+    return true;
   }
 
   std::string folder_;
