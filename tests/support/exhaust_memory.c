@@ -2,10 +2,12 @@
 // whole program, its libraries and C++ runtime included:
 //   EXHAUST_MEMORY_AT=N      the N-th allocation (from 1) fails
 //   EXHAUST_MEMORY_FROM=N    the N-th and every later one fail
-//   EXHAUST_MEMORY_REPORT=P  appends "failed N" to file P when the N-th
+//   EXHAUST_MEMORY_REPORT=P  appends to file P "failed N 0" when the N-th
 //                            is failed, and at exit "left N SIZE" for each
-//                            block still held (the N-th allocation) and
-//                            "allocations N", how many were asked for
+//                            block still held (of the N-th allocation),
+//                            "untracked 0 0" when more were held than it
+//                            follows, and "allocations N 0", how many were
+//                            asked for
 // malloc, calloc, realloc, aligned_alloc and posix_memalign count;
 // operator new comes through malloc where the C++ runtime is the one the
 // program brings (a sanitizer's runtime brings its own).
