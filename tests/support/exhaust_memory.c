@@ -42,9 +42,12 @@ struct Held {
 static struct Held held[1024];
 static int held_lost;  // more held at once than the table takes
 
+extern char** environ;
+
 static long allocations;
 static long fail_at = -1;
 static int fail_onwards;
+static int settings_read;
 
 static void Report(const char* what, long number, size_t size) {
   const char* path = getenv("EXHAUST_MEMORY_REPORT");
@@ -73,13 +76,6 @@ static void Resolve(void) {
   LookUp(&real_aligned_alloc, "aligned_alloc");
   LookUp(&real_posix_memalign, "posix_memalign");
   LookUp(&real_free, "free");
-  const char* at = getenv("EXHAUST_MEMORY_AT");
-  const char* from = getenv("EXHAUST_MEMORY_FROM");
-  if (at != NULL) fail_at = atol(at);
-  if (from != NULL) {
-    fail_at = atol(from);
-    fail_onwards = 1;
-  }
   LookUp(&real_malloc, "malloc");
   resolving = 0;
 }
@@ -97,8 +93,24 @@ static int IsEarly(const void* block) {
          (const unsigned char*)block < early_heap + sizeof early_heap;
 }
 
+// A sanitizer's runtime allocates before the C library has the environment:
+// its start is not counted.
+static void ReadSettings(void) {
+  if (settings_read || environ == NULL) return;
+  settings_read = 1;
+  const char* at = getenv("EXHAUST_MEMORY_AT");
+  const char* from = getenv("EXHAUST_MEMORY_FROM");
+  if (at != NULL) fail_at = atol(at);
+  if (from != NULL) {
+    fail_at = atol(from);
+    fail_onwards = 1;
+  }
+}
+
 // Counts one allocation; true when it is to fail.
 static int Fails(void) {
+  ReadSettings();
+  if (!settings_read) return 0;
   const long number = ++allocations;
   if (fail_at <= 0 || number < fail_at || (number > fail_at && !fail_onwards)) return 0;
   if (number == fail_at) Report("failed", number, 0);
