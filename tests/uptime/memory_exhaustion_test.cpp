@@ -12,13 +12,15 @@
 // on. That one is the C++ runtime's reserve for the exceptions it raises
 // when the heap is full; without it nothing can report the failure, and the
 // runtime aborts.
+//
+// Built with a sanitizer, whose runtime brings its own operator new, the
+// runs fail only the C library's allocations and the program's mallocs.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
