@@ -38,7 +38,7 @@ int Run(int argc, char* argv[]) {
 
   BootSearch search;  // released when Run returns: the buffer, then the log
   DWORD boot_time = 0;
-  if (!FindBootEvent(options.server_name.c_str(), &search, &boot_time)) return kFailure;
+  if (!FindBootEvent(ServerName(options), &search, &boot_time)) return kFailure;
   return PrintUptime(boot_time, options);
 }
 

@@ -1,7 +1,11 @@
 #include "options.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "console.h"
 #include "messages.h"
+#include "system_error_text.h"
 #include "user_text.h"
 
 ScanResult ScanOptions(int argc, char* const argv[], RunOptions* options) {
@@ -22,10 +26,14 @@ ScanResult ScanOptions(int argc, char* const argv[], RunOptions* options) {
         if (!has_value) return {ScanOutcome::kFNeedsFormat, argument};
         options->user_format = argv[++i];
         break;
-      case 's':
+      case 's': {
         if (!has_value) return {ScanOutcome::kSNeedsComputer, argument};
-        options->server_name = std::string("\\\\") + argv[++i];
+        const char* computer = argv[++i];
+        const std::size_t size = std::strlen(computer) + 3;
+        if (!options->server_name.Allocate(size)) return {ScanOutcome::kNoMemory, argument};
+        std::snprintf(options->server_name.get(), size, "\\\\%s", computer);
         break;
+      }
       default:
         return {ScanOutcome::kUnknownArgument, argument};
     }
@@ -51,6 +59,9 @@ int ReportScanOutcome(const ScanResult& result) {
       return -1;
     case ScanOutcome::kSNeedsComputer:
       ConsoleWrite(Message(MsgSNeedsComputer));
+      return -1;
+    case ScanOutcome::kNoMemory:
+      PrintWithSystemText(Message(MsgMallocError), GetLastError());
       return -1;
   }
   return -1;

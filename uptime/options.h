@@ -2,15 +2,20 @@
 #ifndef UPTIME_OPTIONS_H
 #define UPTIME_OPTIONS_H
 
-#include <string>
+#include "resources.h"
 
 struct RunOptions {
   bool separate_lines = false;
   char* user_format = nullptr;  // the argument itself, not a copy
-  // "\\" and the computer name; empty for this computer. Any length: a name
+  // "\\" and the computer name; none for this computer. Any length: a name
   // cut to fit a fixed buffer would ask another computer.
-  std::string server_name;
+  HeapBuffer server_name;
 };
+
+// The server name as the event log takes it: empty for this computer.
+inline const char* ServerName(const RunOptions& options) {
+  return options.server_name.get() != nullptr ? options.server_name.get() : "";
+}
 
 enum class ScanOutcome {
   kRun,
@@ -19,6 +24,7 @@ enum class ScanOutcome {
   kAWithF,
   kFNeedsFormat,
   kSNeedsComputer,
+  kNoMemory,  // for the server name
 };
 
 struct ScanResult {

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         found = found || argv[static_cast<std::size_t>(i)] == options.user_format;
       if (!found) std::abort();
     }
-    if (!options.server_name.empty() && options.server_name.compare(0, 2, "\\\\") != 0)
+    if (std::strncmp(ServerName(options), "\\\\", 2) != 0 && ServerName(options)[0] != '\0')
       std::abort();
   } else {
     const bool help = result.outcome == ScanOutcome::kHelp;

@@ -24,6 +24,7 @@
 #include "evt_image.h"
 #include "saved_log_dir.h"
 #include "saved_logs.h"
+#include "walk_through_change.h"
 
 namespace {
 
@@ -352,49 +353,24 @@ TEST_F(EventLogTest, ALogThatChangesWhileItIsReadFailsAsCorruptOrReadsOn) {
   for (int n = 1; n <= 3000; ++n)
     lines += std::to_string(n) + " " + std::to_string(n) + " info 7 Srv 100\n";
   const std::string path = logs_.path() + "/PC1.evt";
-  const struct {
-    const char* name;
-    std::function<void()> change;
-    DWORD end;  // how the walk ends
-  } cases[] = {
-      {"cut to 100 kB", [&] { ASSERT_EQ(truncate(path.c_str(), 100000), 0); },
-       ERROR_EVENTLOG_FILE_CORRUPT},
-      {"cut to nothing", [&] { ASSERT_EQ(truncate(path.c_str(), 0), 0); },
-       ERROR_EVENTLOG_FILE_CORRUPT},
-      {"rewritten shorter", [&] { logs_.Add("PC1", "1 100 info 6009 EventLog\n"); },
-       ERROR_EVENTLOG_FILE_CORRUPT},
-      {"grown",
-       [&] {
-         std::FILE* file = std::fopen(path.c_str(), "ab");
-         ASSERT_NE(file, nullptr);
-         for (int i = 0; i < 100000; ++i) std::fputc('x', file);
-         std::fclose(file);
-       },
-       ERROR_HANDLE_EOF},
-  };
-  for (const auto& c : cases) {
-    logs_.Add("PC1", lines);
-    log_ = OpenEventLogA("PC1", "System");
-    ASSERT_NE(log_, nullptr) << c.name;
-    DWORD expected = 3000;
-    ASSERT_TRUE(ReadEventLogA(log_, kBackwardsFromNewest, 0, buffer_, 1024, &read_, &needed_));
-    c.change();
-    do {
-      for (DWORD at = 0; at < read_; at += Head(buffer_ + at).Length) {
-        ASSERT_GE(read_ - at, sizeof(EVENTLOGRECORD)) << c.name;
-        const EVENTLOGRECORD head = Head(buffer_ + at);
-        ASSERT_EQ(head.Length, 100u) << c.name;
-        ASSERT_EQ(evt::Load32(buffer_ + at + head.Length - 4), head.Length) << c.name;
-        ASSERT_EQ(head.RecordNumber, expected--) << c.name;
-      }
-    } while (ReadEventLogA(log_, kBackwardsFromNewest, 0, buffer_, 1024, &read_, &needed_));
-    EXPECT_EQ(GetLastError(), c.end) << c.name;
-    if (c.end == ERROR_HANDLE_EOF) {
-      EXPECT_EQ(expected, 0u) << c.name;
-    }
-    CloseEventLog(log_);
-    log_ = nullptr;
-  }
+  WalkThroughChanges(
+      "PC1", 3000, 1, [&] { logs_.Add("PC1", lines); },
+      {
+          {"cut to 100 kB", [&] { ASSERT_EQ(truncate(path.c_str(), 100000), 0); },
+           ERROR_EVENTLOG_FILE_CORRUPT},
+          {"cut to nothing", [&] { ASSERT_EQ(truncate(path.c_str(), 0), 0); },
+           ERROR_EVENTLOG_FILE_CORRUPT},
+          {"rewritten shorter", [&] { logs_.Add("PC1", "1 100 info 6009 EventLog\n"); },
+           ERROR_EVENTLOG_FILE_CORRUPT},
+          {"grown",
+           [&] {
+             std::FILE* file = std::fopen(path.c_str(), "ab");
+             ASSERT_NE(file, nullptr);
+             for (int i = 0; i < 100000; ++i) std::fputc('x', file);
+             std::fclose(file);
+           },
+           ERROR_HANDLE_EOF},
+      });
 }
 
 // Record numbers run on from 0xFFFFFFFF to 0; every one is a record's.

@@ -3,6 +3,8 @@
 // tests craft is held to it as it is written (WriteCraftedLog), and so is
 // every input of the fuzz target.
 #include <filesystem>
+#include <set>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,15 @@
 #include "saved_log_dir.h"
 
 namespace {
+
+// The seeds that no reader opens, so that neither way reads a record. Two
+// ways that agree on no record are held to nothing: every other log must
+// have records that both read alike.
+const std::set<std::string> kRefused = {
+    "header-only.evtx",
+    "leak-chunk-header-size.evtx",
+    "leak-record-xml.evtx",
+};
 
 TEST(EvtxEvaluations, AgreeOnTheRealLogsAndTheFuzzerSeeds) {
   const struct {
@@ -25,7 +36,11 @@ TEST(EvtxEvaluations, AgreeOnTheRealLogsAndTheFuzzerSeeds) {
       if (entry.path().extension() != ".evtx") continue;
       std::vector<unsigned char> log = ReadLogFile(entry.path());
       if (f.sealed) SealEvtx(&log);
-      EXPECT_EQ(EvaluationsDiffer(log), "") << entry.path();
+      const EvaluationsCompared compared = CompareEvaluations(log);
+      EXPECT_EQ(compared.difference, "") << entry.path();
+      const bool refused = kRefused.count(entry.path().filename()) != 0;
+      EXPECT_EQ(compared.opened, !refused) << entry.path();
+      if (!refused) EXPECT_GT(compared.records, 0u) << entry.path() << ": no record compared";
       ++logs;
     }
     EXPECT_GT(logs, 0) << "no .evtx in " << f.folder;

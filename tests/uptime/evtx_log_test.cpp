@@ -22,6 +22,7 @@
 #include "read_records.h"
 #include "saved_log_dir.h"
 #include "uptime_runs.h"
+#include "walk_through_change.h"
 
 namespace {
 
@@ -38,20 +39,6 @@ EVENTLOGRECORD Head(const unsigned char* record) {
   EVENTLOGRECORD head;
   std::memcpy(&head, record, sizeof head);
   return head;
-}
-
-// True when the bytes a read delivered are whole records, one after another.
-bool WholeRecords(const unsigned char* buffer, DWORD read) {
-  DWORD at = 0;
-  while (at < read) {
-    const EVENTLOGRECORD head = Head(buffer + at);
-    if (head.Length < sizeof head + 4 || head.Length > read - at) return false;
-    DWORD copy = 0;
-    std::memcpy(&copy, buffer + at + head.Length - 4, sizeof copy);
-    if (copy != head.Length) return false;
-    at += head.Length;
-  }
-  return at == read && read != 0;
 }
 
 TEST(EvtxValues, TimesLevelsIdentifiersAndDataAsRecordsHoldThem) {
@@ -249,58 +236,34 @@ TEST_F(EvtxLogTest, ALogThatChangesWhileItIsReadFailsAsCorruptOrReadsOn) {
     for (std::size_t i = at; i < at + count; ++i) bytes[i] ^= 0x40;
     WriteCraftedLog(path, bytes);
   };
-  const struct {
-    const char* name;
-    std::function<void()> change;
-    DWORD end;  // how the walk ends
-  } cases[] = {
-      {"cut after the fourth chunk",
-       [&] { ASSERT_EQ(truncate(path.c_str(), header + 4 * chunk), 0); },
-       ERROR_EVENTLOG_FILE_CORRUPT},
-      {"cut to nothing", [&] { ASSERT_EQ(truncate(path.c_str(), 0), 0); },
-       ERROR_EVENTLOG_FILE_CORRUPT},
-      // A time written a little off: only the records' checksum shows it.
-      {"an older chunk changed", [&] { changed(header + 5 * chunk + 512 + 16, 1); },
-       ERROR_EVENTLOG_FILE_CORRUPT},
-      {"a chunk replaced by an older one",
-       [&] {
-         std::vector<unsigned char> moved = sample;
-         std::copy_n(sample.begin() + static_cast<long>(header + 2 * chunk), chunk,
-                     moved.begin() + static_cast<long>(header + 7 * chunk));
-         WriteCraftedLog(path, moved);
-       },
-       ERROR_EVENTLOG_FILE_CORRUPT},
-      {"the chunk in hand changed", [&] { changed(header + 8 * chunk, chunk); }, ERROR_HANDLE_EOF},
-      {"grown",
-       [&] {
-         std::ofstream out(path, std::ios::binary | std::ios::app);
-         out << std::string(3 * chunk, 'x');
-       },
-       ERROR_HANDLE_EOF},
-  };
-  for (const auto& c : cases) {
-    WriteCraftedLog(path, sample);
-    log_ = OpenEventLogA("W7", "System");
-    ASSERT_NE(log_, nullptr) << c.name;
-    DWORD expected = kNewest;
-    ASSERT_TRUE(
-        ReadEventLogA(log_, kBackwardsFromNewest, 0, buffer_.data(), 1024, &read_, &needed_));
-    c.change();
-    do {
-      ASSERT_TRUE(WholeRecords(buffer_.data(), read_)) << c.name;
-      for (DWORD at = 0; at < read_; at += Head(&buffer_[at]).Length) {
-        ASSERT_EQ(Head(&buffer_[at]).RecordNumber, expected--) << c.name;
-      }
-    } while (ReadEventLogA(log_, kBackwardsFromNewest, 0, buffer_.data(), 1024, &read_, &needed_));
-    EXPECT_EQ(GetLastError(), c.end) << c.name;
-    if (c.end == ERROR_HANDLE_EOF) {
-      EXPECT_EQ(expected, kOldest - 1) << c.name;
-    } else {
-      EXPECT_GT(expected, kOldest) << c.name;
-    }
-    CloseEventLog(log_);
-    log_ = nullptr;
-  }
+  WalkThroughChanges(
+      "W7", kNewest, kOldest, [&] { WriteCraftedLog(path, sample); },
+      {
+          {"cut after the fourth chunk",
+           [&] { ASSERT_EQ(truncate(path.c_str(), header + 4 * chunk), 0); },
+           ERROR_EVENTLOG_FILE_CORRUPT},
+          {"cut to nothing", [&] { ASSERT_EQ(truncate(path.c_str(), 0), 0); },
+           ERROR_EVENTLOG_FILE_CORRUPT},
+          // A time written a little off: only the records' checksum shows it.
+          {"an older chunk changed", [&] { changed(header + 5 * chunk + 512 + 16, 1); },
+           ERROR_EVENTLOG_FILE_CORRUPT},
+          {"a chunk replaced by an older one",
+           [&] {
+             std::vector<unsigned char> moved = sample;
+             std::copy_n(sample.begin() + static_cast<long>(header + 2 * chunk), chunk,
+                         moved.begin() + static_cast<long>(header + 7 * chunk));
+             WriteCraftedLog(path, moved);
+           },
+           ERROR_EVENTLOG_FILE_CORRUPT},
+          {"the chunk in hand changed", [&] { changed(header + 8 * chunk, chunk); },
+           ERROR_HANDLE_EOF},
+          {"grown",
+           [&] {
+             std::ofstream out(path, std::ios::binary | std::ios::app);
+             out << std::string(3 * chunk, 'x');
+           },
+           ERROR_HANDLE_EOF},
+      });
 }
 
 // NAME.evtx before NAME.evt, and an exact name before one in another case.

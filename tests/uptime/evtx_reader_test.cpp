@@ -17,6 +17,7 @@
 #include "evtx_builder.h"
 #include "read_records.h"
 #include "saved_log_dir.h"
+#include "system_log.h"
 #include "uptime_runs.h"
 
 namespace {
@@ -160,7 +161,8 @@ TEST_F(EvtxReaderTest, AWrappedRingReadsFromItsOldestChunkToItsNewest) {
     ExpectUpTimeSince(log, c.newest_boot, c.what);
     // Read backwards from the newest, and by seeking.
     WriteCraftedLog(logs_.path() + "/CRAFTED.evtx", log);
-    HANDLE handle = OpenEventLogA("CRAFTED", "System");
+    const SystemLog opened("CRAFTED");
+    const HANDLE handle = opened.get();
     ASSERT_NE(handle, nullptr) << c.what;
     std::vector<unsigned char> buffer(0x10000);
     DWORD read = 0, needed = 0;
@@ -183,7 +185,6 @@ TEST_F(EvtxReaderTest, AWrappedRingReadsFromItsOldestChunkToItsNewest) {
       std::memcpy(&head, buffer.data(), sizeof head);
       EXPECT_EQ(head.RecordNumber, n) << c.what;
     }
-    CloseEventLog(handle);
   }
 }
 
@@ -560,7 +561,8 @@ TEST_F(EvtxReaderTest, DamageBehindValidChecksumsFailsTheReadThatReachesIt) {
   log[boot + 24 + 4] = 0x7F;
   SealEvtx(&log);
   WriteCraftedLog(logs_.path() + "/CRAFTED.evtx", log);
-  HANDLE handle = OpenEventLogA("CRAFTED", "System");
+  std::optional<SystemLog> opened("CRAFTED");
+  const HANDLE handle = opened->get();
   ASSERT_NE(handle, nullptr);
   std::vector<unsigned char> buffer(0x7FFFF);
   DWORD read = 0, needed = 0;
@@ -578,7 +580,7 @@ TEST_F(EvtxReaderTest, DamageBehindValidChecksumsFailsTheReadThatReachesIt) {
   // Seeking past the damage reads the older records again.
   ASSERT_TRUE(ReadEventLogA(handle, EVENTLOG_SEEK_READ | EVENTLOG_FORWARDS_READ, 1029,
                             buffer.data(), 200, &read, &needed));
-  CloseEventLog(handle);
+  opened.reset();
 
   UptimeRun run;
   run.eventlog_dir = logs_.path();

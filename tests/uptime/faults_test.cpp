@@ -95,7 +95,7 @@ TEST(Faults, EachFailingCallIsReportedAndEverythingTakenIsGivenBack) {
       calls[fault.call] = ledger.Count(std::string(fault.call) + " ");
   }
   const std::map<std::string, int> expected_calls = {
-      {"GetVersionExA", 1}, {"OpenEventLogA", 1}, {"ReadEventLogA", 3}, {"malloc", 2}};
+      {"GetVersionExA", 1}, {"OpenEventLogA", 1}, {"ReadEventLogA", 3}, {"malloc", 3}};
   ASSERT_EQ(calls, expected_calls);
 
   for (const CallFault& fault : kCallFaults) {

@@ -1,10 +1,10 @@
 #include "event_log.h"
 
 #include <algorithm>
-#include <new>
 #include <vector>
 
 #include "converted_records.h"
+#include "memory_exhaustion.h"
 #include "text_primitives.h"
 
 namespace {
@@ -53,15 +53,7 @@ DWORD FillRecords(LogHandle* log, bool backwards, DWORD* number, unsigned char* 
   return ERROR_SUCCESS;
 }
 
-}  // namespace
-
-std::string ComputerOf(LPCSTR server_name) {
-  std::string computer = server_name != nullptr ? server_name : "";
-  if (computer.compare(0, 2, "\\\\") == 0) computer.erase(0, 2);
-  return computer;
-}
-
-HANDLE OpenLog(LPCSTR server_name, LPCSTR source_name, SystemLogOpener open_system_log) {
+HANDLE OpenSystemLog(LPCSTR server_name, LPCSTR source_name, SystemLogOpener open_system_log) {
   if (source_name == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -71,23 +63,18 @@ HANDLE OpenLog(LPCSTR server_name, LPCSTR source_name, SystemLogOpener open_syst
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
   }
-  auto* log = new (std::nothrow) LogHandle;
-  if (log == nullptr) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
+  auto log = std::make_unique<LogHandle>();
   const DWORD error = open_system_log(ComputerOf(server_name), &log->records);
   if (error != ERROR_SUCCESS) {
-    delete log;
     SetLastError(error);
     return nullptr;
   }
-  g_open_logs.push_back(log);
-  return log;
+  g_open_logs.push_back(log.get());
+  return log.release();
 }
 
-BOOL ReadLog(HANDLE handle, DWORD flags, DWORD record_number, void* buffer, DWORD size,
-             DWORD* bytes_read, DWORD* bytes_needed) {
+BOOL ReadRecords(HANDLE handle, DWORD flags, DWORD record_number, void* buffer, DWORD size,
+                 DWORD* bytes_read, DWORD* bytes_needed) {
   LogHandle* log = FindOpenLog(handle);
   if (log == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -127,6 +114,26 @@ BOOL ReadLog(HANDLE handle, DWORD flags, DWORD record_number, void* buffer, DWOR
   log->next_record = number;
   *bytes_read = used;
   return TRUE;
+}
+
+}  // namespace
+
+std::string ComputerOf(LPCSTR server_name) {
+  std::string computer = server_name != nullptr ? server_name : "";
+  if (computer.compare(0, 2, "\\\\") == 0) computer.erase(0, 2);
+  return computer;
+}
+
+HANDLE OpenLog(LPCSTR server_name, LPCSTR source_name, SystemLogOpener open_system_log) {
+  return FailingWhenMemoryRunsOut<HANDLE>(
+      nullptr, [&] { return OpenSystemLog(server_name, source_name, open_system_log); });
+}
+
+BOOL ReadLog(HANDLE handle, DWORD flags, DWORD record_number, void* buffer, DWORD size,
+             DWORD* bytes_read, DWORD* bytes_needed) {
+  return FailingWhenMemoryRunsOut<BOOL>(FALSE, [&] {
+    return ReadRecords(handle, flags, record_number, buffer, size, bytes_read, bytes_needed);
+  });
 }
 
 BOOL CloseLog(HANDLE handle) {

@@ -43,7 +43,8 @@ class LogFile {
 bool EntryExists(const std::string& path);
 
 // The names of the entries of a folder, "." and ".." left out; false when
-// the folder cannot be read.
+// the folder cannot be read. Throws std::bad_alloc when the host has no
+// memory to list it.
 bool ListFolder(const std::string& folder, std::vector<std::string>* names);
 
 #endif

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -77,13 +79,13 @@ bool EntryExists(const std::string& path) {
 }
 
 bool ListFolder(const std::string& folder, std::vector<std::string>* names) {
-  DIR* directory = opendir(folder.c_str());
+  const std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir(folder.c_str()), closedir);
+  if (directory == nullptr && errno == ENOMEM) throw std::bad_alloc();
   if (directory == nullptr) return false;
-  while (const dirent* entry = readdir(directory)) {
+  while (const dirent* entry = readdir(directory.get())) {
     if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
       names->emplace_back(entry->d_name);
     }
   }
-  closedir(directory);
   return true;
 }

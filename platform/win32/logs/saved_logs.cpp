@@ -1,7 +1,6 @@
 #include "saved_logs.h"
 
 #include <cstdlib>
-#include <new>
 
 #include "evt_reader.h"
 #include "evtx_reader.h"
@@ -68,13 +67,10 @@ namespace {
 // Opens the file at path and the reader of its format over it.
 template <typename Reader>
 DWORD OpenWith(const std::string& path, std::unique_ptr<RecordSource>* log) {
-  auto* bytes = new (std::nothrow) FileBytes;
-  if (bytes == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
-  std::unique_ptr<LogBytes> held(bytes);
+  auto bytes = std::make_unique<FileBytes>();
   const DWORD error = bytes->Open(path);
   if (error != ERROR_SUCCESS) return error;
-  std::unique_ptr<Reader> reader(new (std::nothrow) Reader(std::move(held)));
-  if (reader == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
+  auto reader = std::make_unique<Reader>(std::move(bytes));
   const DWORD opened = reader->Open();
   if (opened == ERROR_SUCCESS) *log = std::move(reader);
   return opened;

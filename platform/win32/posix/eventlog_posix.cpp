@@ -2,7 +2,6 @@
 // "System" log, the saved logs of other computers, .evt and .evtx, and
 // else the other computer's own log over the network.
 #include <memory>
-#include <new>
 
 #include <windows.h>
 
@@ -18,10 +17,7 @@ DWORD OpenLocalLog(std::unique_ptr<RecordSource>* log) {
   std::vector<unsigned char> image;
   const DWORD error = BuildLocalSystemLog(&image);
   if (error != ERROR_SUCCESS) return error;
-  std::unique_ptr<LogBytes> bytes(new (std::nothrow) MemoryBytes(std::move(image)));
-  if (bytes == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
-  std::unique_ptr<EvtReader> reader(new (std::nothrow) EvtReader(std::move(bytes)));
-  if (reader == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
+  auto reader = std::make_unique<EvtReader>(std::make_unique<MemoryBytes>(std::move(image)));
   const DWORD opened = reader->Open();
   if (opened == ERROR_SUCCESS) *log = std::move(reader);
   return opened;

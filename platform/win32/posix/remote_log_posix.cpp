@@ -1,10 +1,10 @@
 #include "remote_log_posix.h"
 
-#include <new>
 #include <vector>
 
 #include "eventlog_calls.h"
 #include "evt_reader.h"
+#include "memory_exhaustion.h"
 #include "rpc_helper_posix.h"
 #include "saved_logs.h"
 
@@ -35,11 +35,14 @@ bool IsComputerName(const std::string& name) {
 // asked): every read names its record.
 class RemoteLog : public RecordSource {
  public:
+  // Without the memory to ask for the close, the server closes the log as
+  // the connection ends with rpc_.
   ~RemoteLog() override {
-    if (open_) {
+    if (!open_) return;
+    FailingWhenMemoryRunsOut<DWORD>(ERROR_NOT_ENOUGH_MEMORY, [&] {
       std::vector<unsigned char> reply;
-      rpc_.Call(eventlog_calls::kClose, eventlog_calls::HandleRequest(handle_), &reply);
-    }
+      return rpc_.Call(eventlog_calls::kClose, eventlog_calls::HandleRequest(handle_), &reply);
+    });
   }
 
   DWORD Open(const std::string& computer) {
@@ -145,8 +148,7 @@ DWORD OpenRemoteLog(const std::string& name, std::unique_ptr<RecordSource>* log)
   // both forms for the same server.
   const std::string computer = name.compare(0, 2, "\\\\") == 0 ? name.substr(2) : name;
   if (!IsComputerName(computer)) return RPC_S_SERVER_UNAVAILABLE;
-  std::unique_ptr<RemoteLog> remote(new (std::nothrow) RemoteLog);
-  if (remote == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
+  auto remote = std::make_unique<RemoteLog>();
   const DWORD opened = remote->Open(computer);
   if (opened == ERROR_SUCCESS) *log = std::move(remote);
   return opened;

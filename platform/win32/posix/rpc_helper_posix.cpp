@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -70,17 +71,22 @@ bool NamesStandardInput(const char* descriptor) {
 // after the start, or -1.
 std::vector<char*> ProgramEnvironment(std::string* setting, int* copy) {
   *copy = -1;
-  std::vector<char*> variables;
   const bool moved = NamesStandardInput(std::getenv("PASSWD_FD"));
-  if (moved) {
-    *copy = fcntl(STDIN_FILENO, F_DUPFD, 3);
-    *setting = "PASSWD_FD=" + std::to_string(*copy);
-    variables.push_back(setting->data());
-  }
+  std::vector<char*> variables;
   for (char** variable = environ; *variable != nullptr; ++variable) {
     if (!moved || std::strncmp(*variable, "PASSWD_FD=", 10) != 0) variables.push_back(*variable);
   }
   variables.push_back(nullptr);
+  if (!moved) return variables;
+  // The copy comes last, with the room for its setting taken before: once
+  // it is made, nothing may fail and leave it open.
+  setting->reserve(32);
+  variables.reserve(variables.size() + 1);
+  *copy = fcntl(STDIN_FILENO, F_DUPFD, 3);
+  char text[32];
+  std::snprintf(text, sizeof text, "PASSWD_FD=%d", *copy);
+  setting->assign(text);
+  variables.insert(variables.begin(), setting->data());
   return variables;
 }
 
@@ -108,20 +114,24 @@ void RpcHelper::Stop() {
 DWORD RpcHelper::Connect(const std::string& computer) {
   const std::string program = ProgramPath();
   if (program.empty() || access(program.c_str(), X_OK) != 0) return ERROR_MOD_NOT_FOUND;
-  int ends[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return ERROR_NOT_ENOUGH_MEMORY;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
   char* const arguments[] = {const_cast<char*>(RPC_CHANNEL_PROGRAM),
                              const_cast<char*>(computer.c_str()), nullptr};
   std::string setting;
   int input_copy = -1;
   std::vector<char*> variables = ProgramEnvironment(&setting, &input_copy);
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+    if (input_copy >= 0) close(input_copy);
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+  posix_spawn_file_actions_t actions;
+  int spawned = posix_spawn_file_actions_init(&actions);
+  if (spawned == 0) spawned = posix_spawn_file_actions_adddup2(&actions, ends[1], STDIN_FILENO);
+  if (spawned == 0) spawned = posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
   pid_t started = -1;
-  const int spawned =
-      posix_spawn(&started, program.c_str(), &actions, nullptr, arguments, variables.data());
+  if (spawned == 0)
+    spawned =
+        posix_spawn(&started, program.c_str(), &actions, nullptr, arguments, variables.data());
   posix_spawn_file_actions_destroy(&actions);
   if (input_copy >= 0) close(input_copy);
   close(ends[1]);
