@@ -3,7 +3,7 @@
 // tests craft is held to it as it is written (WriteCraftedLog), and so is
 // every input of the fuzz target.
 #include <filesystem>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,13 +15,16 @@
 
 namespace {
 
-// The seeds that no reader opens, so that neither way reads a record. Two
-// ways that agree on no record are held to nothing: every other log must
-// have records that both read alike.
-const std::set<std::string> kRefused = {
-    "header-only.evtx",
-    "leak-chunk-header-size.evtx",
-    "leak-record-xml.evtx",
+// The seeds on which neither way reads a record, and whether they open.
+// Two ways that agree on no record are held to nothing: every other log
+// must have records that both read alike.
+const std::map<std::string, bool> kWithoutRecords = {
+    {"header-only.evtx", false},
+    {"leak-chunk-header-size.evtx", false},
+    {"leak-record-xml.evtx", false},
+    {"empty-chunk.evtx", true},                 // an empty log
+    {"nested-value-without-parts.evtx", true},  // its newest record has no creation time
+    {"stray-system-and-times.evtx", true},      // its newest record's date does not exist
 };
 
 TEST(EvtxEvaluations, AgreeOnTheRealLogsAndTheFuzzerSeeds) {
@@ -38,9 +41,14 @@ TEST(EvtxEvaluations, AgreeOnTheRealLogsAndTheFuzzerSeeds) {
       if (f.sealed) SealEvtx(&log);
       const EvaluationsCompared compared = CompareEvaluations(log);
       EXPECT_EQ(compared.difference, "") << entry.path();
-      const bool refused = kRefused.count(entry.path().filename()) != 0;
-      EXPECT_EQ(compared.opened, !refused) << entry.path();
-      if (!refused) EXPECT_GT(compared.records, 0u) << entry.path() << ": no record compared";
+      const auto without = kWithoutRecords.find(entry.path().filename());
+      if (without == kWithoutRecords.end()) {
+        EXPECT_TRUE(compared.opened) << entry.path();
+        EXPECT_GT(compared.records, 0u) << entry.path() << ": no record compared";
+      } else {
+        EXPECT_EQ(compared.opened, without->second) << entry.path();
+        EXPECT_EQ(compared.records, 0u) << entry.path();
+      }
       ++logs;
     }
     EXPECT_GT(logs, 0) << "no .evtx in " << f.folder;
