@@ -57,7 +57,9 @@ DWORD FillRecords(LogHandle* log, bool backwards, DWORD* number, unsigned char* 
 
 std::string ComputerOf(LPCSTR server_name) {
   std::string computer = server_name != nullptr ? server_name : "";
-  if (computer.compare(0, 2, "\\\\") == 0) computer.erase(0, 2);
+  // The caller's "\\", and the one of a name given as \\NAME (uptime /s
+  // \\NAME passes \\\\NAME): both forms name the same computer.
+  for (int pair = 0; pair < 2 && computer.compare(0, 2, "\\\\") == 0; ++pair) computer.erase(0, 2);
   return computer;
 }
 

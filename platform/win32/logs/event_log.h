@@ -17,7 +17,9 @@
 using SystemLogOpener = DWORD (*)(const std::string& computer, std::unique_ptr<RecordSource>* log);
 
 // The computer that a server name of the event log calls names: the name
-// without its leading "\\"; empty for none (this computer).
+// without its leading "\\", and without a second one (\\\\NAME is NAME, as
+// on the platform); empty for none (this computer). The one place that
+// takes the prefix off.
 std::string ComputerOf(LPCSTR server_name);
 
 // As OpenEventLogA, ReadEventLogA and CloseEventLog; the System log's

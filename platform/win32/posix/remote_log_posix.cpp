@@ -140,10 +140,7 @@ class RemoteLog : public RecordSource {
 
 }  // namespace
 
-DWORD OpenRemoteLog(const std::string& name, std::unique_ptr<RecordSource>* log) {
-  // /s \\SERVER arrives here as \\SERVER: the platform's open call takes
-  // both forms for the same server.
-  const std::string computer = name.compare(0, 2, "\\\\") == 0 ? name.substr(2) : name;
+DWORD OpenRemoteLog(const std::string& computer, std::unique_ptr<RecordSource>* log) {
   if (!IsComputerName(computer)) return RPC_S_SERVER_UNAVAILABLE;
   std::unique_ptr<RemoteLog> remote(new (std::nothrow) RemoteLog);
   if (remote == nullptr) return ERROR_NOT_ENOUGH_MEMORY;
