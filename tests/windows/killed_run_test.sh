@@ -16,8 +16,14 @@ failures=0
 mounted_before=no
 ! mountpoint -q "$BINFMT_DIR" || mounted_before=yes
 
-# Runs of their own, not parts of the run that tests this.
-stage() { env -u UPTIME_TEST_RUN -u WINE_RETRIES WINDOWS_TEST_ARCH=i686 bash "$root/tests/windows/run"; }
+# Runs of their own, not parts of the run that tests this, started as the
+# user started it: with the user's PATH, none of Wine's settings of the
+# rounds before.
+stage() {
+  env -u UPTIME_TEST_RUN -u WINE_RETRIES -u WINEPREFIX -u WINEARCH -u WINELOADER -u WINE_SERVER_PID \
+    -u WINDOWS_ARCH -u WINDOWS_BIN -u WINDOWS_TOOLS -u LOCPATH -u DISPLAY PATH="${WINDOWS_USER_PATH:-$PATH}" \
+    WINDOWS_TEST_ARCH=i686 bash "$root/tests/windows/run"
+}
 
 WINDOWS_TEST_QEMU=1 WINDOWS_TEST_ONLY=none stage >"$work/killed.log" 2>&1 &
 killed=$!

@@ -116,4 +116,28 @@ std::vector<unsigned char> BuildImage(const std::vector<RecordFields>& records,
   return image;
 }
 
+bool PadToReadSize(std::uint32_t size, RecordFields* record) {
+  const std::uint32_t names = RoundUp4(static_cast<std::uint32_t>(
+      kRecordHeaderSize + record->source.size() + 1 + record->computer.size() + 1));
+  if (size % 4 != 0 || size < names + 4) return false;
+  record->data.assign(size - names - 4, 0xA5);
+  return true;
+}
+
+ImageLayout WrappedLayout(const std::vector<RecordFields>& records) {
+  std::uint32_t body = 0;
+  for (const RecordFields& record : records) {
+    body += static_cast<std::uint32_t>(EncodeRecord(record).size());
+  }
+  constexpr std::uint32_t kWastedSpace = 64;
+  ImageLayout layout;
+  layout.file_size = kHeaderSize + body + kEofRecordSize + kWastedSpace;
+  // Half of the records' bytes lie before the end of the file, the rest
+  // after the header; the cut falls inside a record unless it happens to
+  // land on a boundary.
+  layout.first_record_offset = kHeaderSize + kWastedSpace + kEofRecordSize + body / 2 + 2;
+  layout.first_record_offset &= ~3u;
+  return layout;
+}
+
 }  // namespace evt
