@@ -9,9 +9,6 @@
 
 namespace {
 
-// The largest read the platform accepts.
-constexpr DWORD kMaxReadSize = 0x7FFFF;
-
 struct LogHandle {
   std::unique_ptr<RecordSource> records;
   bool positioned = false;

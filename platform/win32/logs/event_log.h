@@ -12,6 +12,10 @@
 
 #include "record_source.h"
 
+// The largest read the platform's read call, and the event log service
+// behind it, accept.
+constexpr DWORD kMaxReadSize = 0x7FFFF;
+
 // Opens the "System" log of the computer, named as ComputerOf gives it.
 // Returns ERROR_SUCCESS or the error that opening the log fails with.
 using SystemLogOpener = DWORD (*)(const std::string& computer, std::unique_ptr<RecordSource>* log);

@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "event_log.h"
 #include "eventlog_calls.h"
 #include "evt_reader.h"
 #include "rpc_helper_posix.h"
@@ -10,9 +11,8 @@
 
 namespace {
 
-// The largest read the service accepts, some thousands of records of the
-// usual size: each read costs a round trip and a dispatch in the server.
-constexpr std::uint32_t kMaxReadSize = 0x7FFFF;
+// The largest read, some thousands of records of the usual size: each read
+// costs a round trip and a dispatch in the server.
 constexpr std::uint32_t kReadSize = kMaxReadSize;
 
 // True for a name that may go to the network: a plain computer name, or
