@@ -10,6 +10,9 @@
 #   dir PATH            a folder it made
 #   binfmt NAME         a binfmt_misc entry it registered
 #   mount PATH          binfmt_misc, mounted by it
+# A mount of binfmt_misc that a run leaves to another run still using it
+# is marked in $UPTIME_TEST_LEDGERS/binfmt_misc-mounted: whichever run
+# finds no registration left unmounts it (release_binfmt_mount).
 # A run whose owner has ended is dead: ledger_begin removes what it left
 # before the new run does anything else. What a live run holds is never
 # touched.
@@ -138,15 +141,31 @@ binfmt_remove() {
   echo -1 | as_root tee "$BINFMT_DIR/$1" >/dev/null
 }
 
-# live_runs_mounted: true when a live run mounted binfmt_misc.
-live_runs_mounted() {
+# live_runs_emulate: true when a run that lives, other than this one, has
+# mounted binfmt_misc or registered there (or is about to).
+live_runs_emulate() {
   local ledger run
   for ledger in "$UPTIME_TEST_LEDGERS"/run-*; do
-    [ -f "$ledger" ] || continue
+    [ -f "$ledger" ] && [ "$ledger" != "${LEDGER:-}" ] || continue
     run=${ledger##*/run-}
-    process_alive "${run%-*}" "${run#*-}" && grep -q '^mount ' "$ledger" && return 0
+    process_alive "${run%-*}" "${run#*-}" && grep -q -e '^mount ' -e '^binfmt ' "$ledger" && return 0
   done
   return 1
+}
+
+# release_binfmt_mount: binfmt_misc unmounted when one of our runs mounted
+# it and nothing needs it any more: no registration is left (an unmount
+# drops every one), and no other live run emulates. True when it was.
+release_binfmt_mount() {
+  local marker=$UPTIME_TEST_LEDGERS/binfmt_misc-mounted
+  [ -e "$marker" ] || return 1
+  if ! mountpoint -q "$BINFMT_DIR"; then
+    rm -f "$marker"
+    return 1
+  fi
+  [ -z "$(binfmt_entries)" ] && ! live_runs_emulate || return 1
+  as_root umount "$BINFMT_DIR" || return 1
+  rm -f "$marker"
 }
 
 # forget_dead_runs: what each dead run left removed, and said on standard
@@ -184,14 +203,17 @@ forget_dead_runs() {
         ;;
       esac
     done <"$ledger"
-    if grep -q '^mount ' "$ledger" && mountpoint -q "$BINFMT_DIR" && [ -z "$(binfmt_entries)" ] &&
-      ! live_runs_mounted; then
-      as_root umount "$BINFMT_DIR" && found+=("the mount of binfmt_misc on $BINFMT_DIR")
-    fi
+    # Marked here too, for a run killed between its mount and its mark.
+    ! grep -q '^mount ' "$ledger" || : >>"$UPTIME_TEST_LEDGERS/binfmt_misc-mounted"
+    ! release_binfmt_mount || found+=("the mount of binfmt_misc on $BINFMT_DIR")
     rm -f "$ledger"
     say_found "run ${run%-*}"
   done
   forget_unlisted_entries
+  if release_binfmt_mount; then
+    found=("the mount of binfmt_misc on $BINFMT_DIR")
+    say_found "a run before"
+  fi
 }
 
 # forget_unlisted_entries: binfmt_misc entries of runs that have ended and

@@ -36,7 +36,7 @@ emulate_i386() {
   if ! mountpoint -q "$BINFMT_DIR"; then
     ledger_note mount "$BINFMT_DIR"
     as_root mount -t binfmt_misc binfmt_misc "$BINFMT_DIR" || return 1
-    EMULATION_MOUNTED=$BINFMT_DIR
+    : >>"$UPTIME_TEST_LEDGERS/binfmt_misc-mounted"
   fi
   local magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
   local mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
@@ -47,19 +47,14 @@ emulate_i386() {
 }
 
 # end_emulation: the registration of emulate_i386 removed, and binfmt_misc
-# unmounted when it mounted it and no other registration needs it (an
-# unmount drops every one). Safe to call when nothing was done.
+# unmounted when one of our runs mounted it and nothing needs it any more
+# (see release_binfmt_mount). Safe to call when nothing was done.
 end_emulation() {
   if [ -n "${EMULATION_ENTRY:-}" ]; then
     binfmt_remove "$EMULATION_ENTRY" || echo "FAIL: cannot remove $BINFMT_DIR/$EMULATION_ENTRY" >&2
   fi
   EMULATION_ENTRY=
-  if [ -n "${EMULATION_MOUNTED:-}" ]; then
-    if [ -z "$(binfmt_entries)" ]; then
-      as_root umount "$EMULATION_MOUNTED" || echo "FAIL: cannot unmount $EMULATION_MOUNTED" >&2
-    else
-      echo "note: $EMULATION_MOUNTED stays mounted for $(binfmt_entries | tr '\n' ' ')" >&2
-    fi
+  if ! release_binfmt_mount && [ -e "$UPTIME_TEST_LEDGERS/binfmt_misc-mounted" ]; then
+    echo "note: $BINFMT_DIR stays mounted for $(binfmt_entries | tr '\n' ' ')(runs beside this one)" >&2
   fi
-  EMULATION_MOUNTED=
 }

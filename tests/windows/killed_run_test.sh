@@ -9,9 +9,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 . "$here/lib.sh"
 . "$here/emulation.sh"
+ledger_begin
 work=$(mktemp -d)
+ledger_note dir "$work"
 killed=""
-trap '[ -z "$killed" ] || kill -KILL "$killed" 2>/dev/null || true; rm -rf "$work"' EXIT
+# Should this test fail before its kill, the run it started is ended as
+# any dead run is, by the next that begins.
+trap '[ -z "$killed" ] || kill -KILL "$killed" ${run:+"${run%-*}"} 2>/dev/null || true; rm -rf "$work"' EXIT
 failures=0
 mounted_before=no
 ! mountpoint -q "$BINFMT_DIR" || mounted_before=yes
@@ -38,7 +42,8 @@ until [ -n "$run" ] && [ -e "$BINFMT_DIR/$BINFMT_PREFIX$run" ] &&
   run=$(sed -n 's/^windows: this run is \([0-9]*-[0-9]*\) .*/\1/p' "$work/killed.log")
   sleep 1
 done
-kill -KILL "$killed"
+# The run itself, by the id it gave: whatever started it lives on.
+kill -KILL "${run%-*}"
 wait "$killed" 2>/dev/null || true
 killed=""
 left=$(run_processes "$run")
@@ -46,7 +51,7 @@ echo "killed run $run, which left: binfmt_misc entry $BINFMT_PREFIX$run; process
 grep -q ' Xvfb$' <<<"$left" || problem "the killed run left no X server: the kill came at the wrong time"
 
 code=0
-stage >"$work/next.log" 2>&1 || code=$?
+WINDOWS_TEST_ONLY=resources stage >"$work/next.log" 2>&1 || code=$?
 sed 's/^/  | /' "$work/next.log"
 [ "$code" = 0 ] || problem "the run after the killed one failed ($code)"
 grep -q "^note: run ${run%-*} ended without cleaning up; removed what it left:" "$work/next.log" ||
