@@ -17,7 +17,7 @@
 # before the new run does anything else. What a live run holds is never
 # touched.
 
-UPTIME_TEST_LEDGERS=${UPTIME_TEST_LEDGERS:-/tmp/uptime-tests-runs-$(id -u)}
+UPTIME_TEST_LEDGERS=${UPTIME_TEST_LEDGERS:-/tmp/uptime-tests-runs-$UID}
 BINFMT_DIR=/proc/sys/fs/binfmt_misc
 # A binfmt_misc entry of a run is named this and the run's name.
 BINFMT_PREFIX=uptime-tests-i386-

@@ -56,7 +56,6 @@ enum { kPasswordLimitMs = 3000 };
 /* The longest password taken; a longer line is no password anyone typed. */
 enum { kMaxPassword = 1024 };
 
-
 /* Samba's functions, found by name in the libraries of samba-libs,
  * libtalloc2 and libtevent0. */
 struct Samba {
@@ -313,10 +312,10 @@ static uint32_t TakePassword(char* password, size_t size, bool* given) {
         "eventlog-rpc: the password source %s gave no line within %d seconds; no logon was tried\n",
         source, kPasswordLimitMs / 1000);
   } else if (error != 0) {
-    const char* why = error == ERROR_FILE_NOT_FOUND    ? "names no file"
+    const char* why = error == ERROR_FILE_NOT_FOUND   ? "names no file"
                       : error == ERROR_INVALID_HANDLE ? "names no open file descriptor"
                       : error == ERROR_HANDLE_EOF     ? "gave no line"
-                                                     : "cannot be read";
+                                                      : "cannot be read";
     fprintf(stderr, "eventlog-rpc: the password source %s %s; no logon was tried\n", source, why);
   }
   return error;
