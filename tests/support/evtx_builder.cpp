@@ -18,11 +18,9 @@ void Put(std::vector<unsigned char>* out, std::size_t at, std::uint64_t value, i
 }
 
 std::vector<unsigned char> Utf16(const std::string& utf8) {
-  std::vector<unsigned char> bytes;
-  for (char16_t unit : text::Utf8ToUtf16(utf8)) {
-    bytes.push_back(static_cast<unsigned char>(unit));
-    bytes.push_back(static_cast<unsigned char>(unit >> 8));
-  }
+  const std::u16string units = text::Utf8ToUtf16(utf8);
+  std::vector<unsigned char> bytes(2 * units.size());
+  for (std::size_t i = 0; i < units.size(); ++i) little_endian::Store16(&bytes[2 * i], units[i]);
   return bytes;
 }
 

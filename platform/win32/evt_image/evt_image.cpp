@@ -13,12 +13,10 @@ void Append32(std::vector<unsigned char>& out, std::uint32_t value) {
 }
 
 void AppendUtf16(std::vector<unsigned char>& out, const std::string& utf8) {
-  for (char16_t unit : text::Utf8ToUtf16(utf8)) {
-    out.push_back(static_cast<unsigned char>(unit & 0xFF));
-    out.push_back(static_cast<unsigned char>(unit >> 8));
-  }
-  out.push_back(0);
-  out.push_back(0);
+  const std::u16string units = text::Utf8ToUtf16(utf8);
+  const std::size_t at = out.size();
+  out.resize(at + 2 * units.size() + 2);  // with the terminating NUL
+  for (std::size_t i = 0; i < units.size(); ++i) Store16(&out[at + 2 * i], units[i]);
 }
 
 void PadTo4(std::vector<unsigned char>& out) {
