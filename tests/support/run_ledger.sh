@@ -79,6 +79,16 @@ ledger_process() {
   ledger_note process "$1" "$(start_time "$1")"
 }
 
+# ledger_drop KIND: the lines of KIND dropped from the run's ledger, once
+# the run has undone what they list: the ledger says what it holds now.
+ledger_drop() {
+  [ -n "${LEDGER:-}" ] && [ -f "$LEDGER" ] || return 0
+  # Written aside under a name no reader takes for a ledger, then moved.
+  local aside=$UPTIME_TEST_LEDGERS/.dropping-$$
+  grep -v "^$1 " "$LEDGER" >"$aside" || true
+  mv "$aside" "$LEDGER"
+}
+
 # ledger_end: the run's ledger removed, once what it lists has been undone
 # by the run itself. Only the owner's cleanup calls it.
 ledger_end() {

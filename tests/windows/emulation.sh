@@ -54,6 +54,8 @@ end_emulation() {
     binfmt_remove "$EMULATION_ENTRY" || echo "FAIL: cannot remove $BINFMT_DIR/$EMULATION_ENTRY" >&2
   fi
   EMULATION_ENTRY=
+  ledger_drop binfmt
+  ledger_drop mount
   if ! release_binfmt_mount && [ -e "$UPTIME_TEST_LEDGERS/binfmt_misc-mounted" ]; then
     echo "note: $BINFMT_DIR stays mounted for $(binfmt_entries | tr '\n' ' ')(runs beside this one)" >&2
   fi
