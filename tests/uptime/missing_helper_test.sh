@@ -41,7 +41,11 @@ if [ "$(id -u)" = 0 ] && command -v unshare >/dev/null; then
     env -i PATH="$PATH" LANG=C.UTF-8 unshare --mount -- sh -c 'umount -l /proc && exec "$0" "$@"' \
       "$work/bin/uptime" "${@:4}" >"$1" 2>"$2"
   }
-  check run_without_proc 255 "$missing" -- /s PC9
+  # A sanitized build's leak check needs /proc (for its settings too): at
+  # the end it fails, and the run ends with 1; the cases above have /proc.
+  status=255
+  ! grep -qa __asan_init "$work/bin/uptime" || status=1
+  check run_without_proc "$status" "$missing" -- /s PC9
   grep -qF "uptime: cannot look for eventlog-rpc: /proc/self/exe cannot be read (No such file or directory; is /proc mounted?)" "$work/err" ||
     problem "the unmounted /proc not named: $(cat "$work/err")"
 else
