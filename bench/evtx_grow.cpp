@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "evtx_seal.h"
+#include "little_endian.h"
 
 namespace {
 
@@ -24,14 +25,9 @@ constexpr std::size_t kChunk = 65536;
 constexpr std::size_t kChunkHeader = 512;
 constexpr std::size_t kFillerChunk = 4;  // records 12757 to 12930: no boot among them
 
-std::uint32_t Load32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0] | p[1] << 8 | p[2] << 16) |
-         static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-void Store(unsigned char* p, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) p[i] = static_cast<unsigned char>(value >> (8 * i));
-}
+using little_endian::Load32;
+using little_endian::Store16;
+using little_endian::Store64;
 
 // Numbers the chunk's records from *next on.
 void Renumber(unsigned char* chunk, std::uint64_t* next) {
@@ -40,12 +36,12 @@ void Renumber(unsigned char* chunk, std::uint64_t* next) {
   for (std::size_t at = kChunkHeader; at + 24 <= free_offset;) {
     const std::uint32_t size = Load32(chunk + at + 4);
     if (std::memcmp(chunk + at, "**\0\0", 4) != 0 || size < 24 || at + size > free_offset) break;
-    Store(chunk + at + 8, (*next)++, 8);
+    Store64(chunk + at + 8, (*next)++);
     at += size;
   }
   for (int field : {8, 24})
-    Store(chunk + field, first, 8);  // first record: number in the log, identifier
-  for (int field : {16, 32}) Store(chunk + field, *next - 1, 8);
+    Store64(chunk + field, first);  // first record: number in the log, identifier
+  for (int field : {16, 32}) Store64(chunk + field, *next - 1);
 }
 
 }  // namespace
@@ -78,10 +74,10 @@ int main(int argc, char* argv[]) {
                sample.begin() + static_cast<long>(from + kChunk));
     Renumber(&out[out.size() - kChunk], &next);
   }
-  Store(&out[8], 0, 8);                  // oldest chunk
-  Store(&out[16], order.size() - 1, 8);  // newest chunk
-  Store(&out[24], next, 8);              // next record identifier
-  Store(&out[42], order.size() > 0xFFFF ? 0xFFFF : order.size(), 2);
+  Store64(&out[8], 0);                  // oldest chunk
+  Store64(&out[16], order.size() - 1);  // newest chunk
+  Store64(&out[24], next);              // next record identifier
+  Store16(&out[42], static_cast<std::uint16_t>(order.size() > 0xFFFF ? 0xFFFF : order.size()));
   SealEvtx(&out);
 
   std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);

@@ -9,7 +9,6 @@
 // terminal here expects UTF-8, so when standard output is such a terminal
 // each byte is translated on its way out; files and pipes keep the bytes
 // exactly as written.
-#include <iconv.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -21,12 +20,10 @@
 
 #include <windows.h>
 
-namespace {
+#include "code_page_850.h"
+#include "text_primitives.h"
 
-struct Utf8Sequence {
-  char bytes[4];
-  unsigned char length;
-};
+namespace {
 
 // Standard output's state, as the C library keeps its stream's.
 struct Console {
@@ -35,30 +32,9 @@ struct Console {
   bool failed = false;
   std::size_t used = 0;
   char held[4096];
-  Utf8Sequence high_bytes[128];  // bytes 0x80..0xFF in UTF-8
 };
 
 Console g_console;
-
-bool BuildCp850Table(Utf8Sequence* table) {
-  iconv_t converter = iconv_open("UTF-8", "CP850");
-  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
-  bool complete = true;
-  for (int i = 0; i < 128; ++i) {
-    char in = static_cast<char>(0x80 + i);
-    char* in_ptr = &in;
-    std::size_t in_left = 1;
-    char* out_ptr = table[i].bytes;
-    std::size_t out_left = sizeof table[i].bytes;
-    if (iconv(converter, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1)) {
-      complete = false;
-      break;
-    }
-    table[i].length = static_cast<unsigned char>(sizeof table[i].bytes - out_left);
-  }
-  iconv_close(converter);
-  return complete;
-}
 
 bool WriteAll(const char* data, std::size_t size) {
   while (size > 0) {
@@ -89,9 +65,8 @@ void Put(const char* bytes, std::size_t size) {
     if (g_console.used + 4 > sizeof g_console.held) Send();
     const auto byte = static_cast<unsigned char>(bytes[i]);
     if (byte >= 0x80 && g_console.translate) {
-      const Utf8Sequence& sequence = g_console.high_bytes[byte - 0x80];
-      std::memcpy(g_console.held + g_console.used, sequence.bytes, sequence.length);
-      g_console.used += sequence.length;
+      auto* at = reinterpret_cast<unsigned char*>(g_console.held + g_console.used);
+      g_console.used += text::EncodeUtf8(text::FromCodePage850(byte), at);
     } else {
       g_console.held[g_console.used++] = bytes[i];
     }
@@ -104,8 +79,7 @@ void Put(const char* bytes, std::size_t size) {
 
 ConsoleOutput::ConsoleOutput() {
   g_console.by_line = isatty(STDOUT_FILENO) == 1;
-  g_console.translate =
-      g_console.by_line && GetConsoleOutputCP() == CP_UTF8 && BuildCp850Table(g_console.high_bytes);
+  g_console.translate = g_console.by_line && GetConsoleOutputCP() == CP_UTF8;
 }
 
 ConsoleOutput::~ConsoleOutput() { Send(); }

@@ -28,9 +28,6 @@ class SystemText {
 // end; empty when the system has none.
 SystemText SystemErrorText(DWORD error_code);
 
-// Converts a Windows-1252 string to code page 850 in place.
-char* AnsiToOem850(char* text);
-
 // Prints a template whose one %s is the system text for error_code; prints
 // nothing when there is no text. Returns whether anything was printed.
 bool PrintWithSystemText(const char* message_template, DWORD error_code);

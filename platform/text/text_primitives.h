@@ -83,6 +83,21 @@ constexpr std::size_t DecodeUtf8(const unsigned char* bytes, std::size_t size,
   return length;
 }
 
+// The UTF-8 sequence of a character up to U+10FFFF in out; returns its
+// length.
+constexpr std::size_t EncodeUtf8(char32_t character, unsigned char out[4]) {
+  if (character < 0x80) {
+    out[0] = static_cast<unsigned char>(character);
+    return 1;
+  }
+  std::size_t length = character < 0x800 ? 2 : character < 0x10000 ? 3 : 4;
+  for (std::size_t i = length - 1; i > 0; --i, character >>= 6)
+    out[i] = static_cast<unsigned char>(0x80 | (character & 0x3F));
+  constexpr unsigned char kLead[5] = {0, 0, 0xC0, 0xE0, 0xF0};
+  out[0] = static_cast<unsigned char>(kLead[length] | character);
+  return length;
+}
+
 inline std::size_t DecodeUtf8(std::string_view bytes, std::size_t at, char32_t* character) {
   return DecodeUtf8(reinterpret_cast<const unsigned char*>(bytes.data()) + at, bytes.size() - at,
                     character);

@@ -18,11 +18,9 @@ void Put(std::vector<unsigned char>* out, std::size_t at, std::uint64_t value, i
 }
 
 std::vector<unsigned char> Utf16(const std::string& utf8) {
-  std::vector<unsigned char> bytes;
-  for (char16_t unit : text::Utf8ToUtf16(utf8)) {
-    bytes.push_back(static_cast<unsigned char>(unit));
-    bytes.push_back(static_cast<unsigned char>(unit >> 8));
-  }
+  const std::u16string units = text::Utf8ToUtf16(utf8);
+  std::vector<unsigned char> bytes(2 * units.size());
+  for (std::size_t i = 0; i < units.size(); ++i) little_endian::Store16(&bytes[2 * i], units[i]);
   return bytes;
 }
 
@@ -370,21 +368,15 @@ std::uint64_t FiletimeOf(std::int64_t seconds) {
 
 std::vector<unsigned char> AsExported(std::vector<unsigned char> log,
                                       const std::map<std::uint64_t, std::uint64_t>& created) {
-  const auto load = [&](std::size_t at, int width) {
-    std::uint64_t value = 0;
-    for (int i = width; i-- > 0;) value = value << 8 | log[at + static_cast<std::size_t>(i)];
-    return value;
-  };
   for (std::size_t chunk = 4096; chunk + 65536 <= log.size(); chunk += 65536) {
     if (std::memcmp(&log[chunk], "ElfChnk", 8) != 0) continue;
-    const std::size_t free_space = static_cast<std::size_t>(load(chunk + 48, 4));
+    const std::size_t free_space = little_endian::Load32(&log[chunk + 48]);
     for (std::size_t at = chunk + 512; at + 24 <= chunk + free_space;) {
-      const std::size_t size = static_cast<std::size_t>(load(at + 4, 4));
-      if (load(at, 4) != 0x2A2A || size < 28) break;
-      const auto next = created.find(load(at + 8, 8) + 1);
+      const std::size_t size = little_endian::Load32(&log[at + 4]);
+      if (little_endian::Load32(&log[at]) != 0x2A2A || size < 28) break;
+      const auto next = created.find(little_endian::Load64(&log[at + 8]) + 1);
       const std::uint64_t written = next == created.end() ? 0 : next->second;
-      for (int i = 0; i < 8; ++i)
-        log[at + 16 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(written >> (8 * i));
+      little_endian::Store64(&log[at + 16], written);
       at += size;
     }
   }

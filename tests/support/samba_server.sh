@@ -1,7 +1,11 @@
 # A Samba server with an event log service, for the test and the benchmark
 # that ask a server over the network. It runs in a network namespace that
 # the caller made (enter_own_network), so that nothing it or its clients
-# send leaves this machine. Callers set work (a folder of their own).
+# send leaves this machine. Callers set work (a folder of their own); the
+# servers' processes are listed in the ledger of the caller's run
+# (run_ledger.sh), which the caller begins.
+
+. "$(dirname "${BASH_SOURCE[0]}")/run_ledger.sh"
 
 # Runs the calling script again in a network and mount namespace of its
 # own, with only loopback and the address 127.0.0.2 on it; needs root.
@@ -114,9 +118,11 @@ PY
 samba_start() {
   setsid smbd --foreground --no-process-group -s "$work/smb.conf" >"$work/log/smbd.out" 2>&1 &
   samba_pids=($!)
+  ledger_process "$!"
   setsid /usr/libexec/samba/samba-dcerpcd --foreground --no-process-group --libexec-rpcds \
     -s "$work/smb.conf" >"$work/log/samba-dcerpcd.out" 2>&1 &
   samba_pids+=($!)
+  ledger_process "$!"
   # Until then smbd has no pipe to hand the event log's calls to.
   local deadline=$((SECONDS + 30))
   until [ -S "$work/ncalrpc/np/eventlog" ]; do

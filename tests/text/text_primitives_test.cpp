@@ -83,6 +83,31 @@ TEST(Utf8, StrictDecoding) {
   }
 }
 
+// Each length's first and last character, and back.
+TEST(Utf8, Encoding) {
+  const struct {
+    char32_t character;
+    std::string utf8;
+  } kCases[] = {
+      {0x00, std::string(1, '\0')},
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+  };
+  for (const auto& c : kCases) {
+    unsigned char bytes[4];
+    const std::size_t length = text::EncodeUtf8(c.character, bytes);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), length), c.utf8) << c.character;
+    char32_t back = 0;
+    EXPECT_EQ(text::DecodeUtf8(bytes, length, &back), length) << c.character;
+    EXPECT_EQ(back, c.character);
+  }
+}
+
 TEST(Utf8, ToUtf16) {
   const struct {
     std::string utf8;

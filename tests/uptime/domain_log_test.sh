@@ -28,7 +28,9 @@ ip addr add 127.0.0.10/8 dev lo
 ip addr add 127.0.0.11/8 dev lo
 # Under /tmp, so that every folder above the logs can be passed through by
 # the users the servers open them as.
+ledger_begin
 work=$(mktemp -d)
+ledger_note dir "$work"
 chmod 755 "$work"
 pids=()
 cleanup() {
@@ -45,6 +47,7 @@ cleanup() {
     sleep 0.1
   done
   rm -rf "$work"
+  ledger_end
   exit "$status"
 }
 trap cleanup EXIT
@@ -93,6 +96,7 @@ daemon() {
     bash -c 'mount --bind "$0" /run/samba && exec "$@"' "$work/$view/run" "$@" \
     >"$work/$view/$(basename "$name").out" 2>&1 &
   pids+=($!)
+  ledger_process "$!"
 }
 # The processes of the domain: those running with a configuration of its.
 domain_processes() { processes_with "* $work/*"; }

@@ -215,7 +215,7 @@ TEST_F(EventLogTest, OnlyPlainComputerNamesReachASavedLog) {
   logs_.Add("PC1", "1 100 info 6009 EventLog\n");
   logs_.Add(".hidden", "1 100 info 6009 EventLog\n");
   for (const char* name : {"..", ".", "...", "../x", "..\\x", "/etc/passwd", ".hidden", "a/b",
-                           "PC1 ", "PC1*", "\\\\PC1"}) {
+                           "PC1 ", "PC1*", "\\\\\\\\PC1", "\\PC1"}) {
     const std::string server = std::string("\\\\") + name;
     HANDLE log = OpenEventLogA(server.c_str(), "System");
     EXPECT_EQ(log, nullptr) << name;
@@ -248,8 +248,11 @@ TEST(ThisComputer, IsNoNameItsOwnNameOrALoopbackName) {
                {"wks0", "wks0", false},
                {"wks01.example.org", "wks01.example.org", false},
                {"127.0.0.2", "127.0.0.2", false},
-               {"\\\\\\\\", "\\\\", false},
-               {"\\\\\\\\wks01", "\\\\wks01", false},
+               {"\\\\\\\\", "", true},
+               {"\\\\\\\\wks01", "wks01", true},
+               {"\\\\\\\\localhost", "localhost", true},
+               {"\\\\\\\\wks02", "wks02", false},
+               {"\\\\\\\\\\\\wks01", "\\\\wks01", false},
                {"\\wks01", "\\wks01", false},
                {" localhost", " localhost", false}};
   for (const auto& c : cases) {
@@ -261,6 +264,35 @@ TEST(ThisComputer, IsNoNameItsOwnNameOrALoopbackName) {
   // A host whose name is unknown is still this computer by no name.
   EXPECT_TRUE(IsThisComputer("", ""));
   EXPECT_FALSE(IsThisComputer("wks01", ""));
+}
+
+// uptime /s NAME and /s \\NAME (the server names \\NAME and \\\\NAME) open
+// the same log: this computer's, or a saved one; the newest record's
+// number tells which.
+TEST_F(EventLogTest, BothFormsOfANameOpenTheSameLog) {
+  logs_.Add("PC1", "7 100 info 6009 EventLog\n");
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  for (const std::string& name : {std::string("PC1"), std::string("pc1"), std::string("localhost"),
+                                  std::string("127.0.0.1"), std::string(host)}) {
+    DWORD newest[2] = {};
+    DWORD error[2] = {};
+    for (int form = 0; form < 2; ++form) {
+      const std::string server = (form == 0 ? "\\\\" : "\\\\\\\\") + name;
+      SetLastError(ERROR_SUCCESS);
+      HANDLE log = OpenEventLogA(server.c_str(), "System");
+      error[form] = GetLastError();
+      if (log == nullptr) continue;
+      if (ReadEventLogA(log, kBackwardsFromNewest, 0, buffer_, sizeof buffer_, &read_, &needed_))
+        newest[form] = Head(buffer_).RecordNumber;
+      CloseEventLog(log);
+    }
+    EXPECT_EQ(newest[1], newest[0]) << name;
+    EXPECT_EQ(error[1], error[0]) << name;
+    if (name == "PC1" || name == "pc1") {
+      EXPECT_EQ(newest[0], 7u) << name;
+    }
+  }
 }
 
 // The record number of the newest record tells which file was read.

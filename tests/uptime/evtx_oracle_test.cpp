@@ -312,29 +312,24 @@ TEST(EvtxOracle, TheWindows7LogReadsAlikeFieldByField) {
   EXPECT_EQ(ours.size(), 1601u);
 }
 
-// Every real log at hand: the project's own, and those of the folder
-// beside the project's that holds the team's test data, where there is one.
-// The shadow copy has lost records 1156 to 1417; neither oracle reads the
-// forwarded event written without a template (its own test checks it).
+// Every real log of the checkout's tests/data, and only those: the same
+// input on every machine. The shadow copy has lost records 1156 to 1417;
+// neither oracle reads the forwarded event written without a template (its
+// own test checks it).
 TEST(EvtxOracle, EveryRealLogReadsAlike) {
   if (!HasOracles())
     GTEST_SKIP() << "the oracles are missing (Debian packages libevtx-utils, python3-evtx)";
   const std::map<std::string, unsigned> lost = {{"shadow-copy-system.evtx", 1156}};
   std::size_t logs = 0;
-  for (const std::filesystem::path& folder :
-       {std::filesystem::path(PROJECT_DIR) / "tests" / "data",
-        std::filesystem::path(PROJECT_DIR) / ".." / "shared" / "data"}) {
-    if (!std::filesystem::is_directory(folder)) continue;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      const std::string name = entry.path().filename().string();
-      if (entry.path().extension() != ".evtx" || name == "forwarded-without-template.evtx")
-        continue;
-      const auto loss = lost.find(name);
-      EXPECT_GT(ExpectAlike(entry.path().string(), entry.path().string(),
-                            loss == lost.end() ? 0 : loss->second),
-                0u);
-      ++logs;
-    }
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(PROJECT_DIR) / "tests" / "data")) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".evtx" || name == "forwarded-without-template.evtx") continue;
+    const auto loss = lost.find(name);
+    EXPECT_GT(ExpectAlike(entry.path().string(), entry.path().string(),
+                          loss == lost.end() ? 0 : loss->second),
+              0u);
+    ++logs;
   }
   EXPECT_GE(logs, 3u);
 }

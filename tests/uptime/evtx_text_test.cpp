@@ -8,17 +8,15 @@
 #include <gtest/gtest.h>
 
 #include "evtx_record.h"
+#include "little_endian.h"
 
 namespace {
 
 using evtx::Nul;
 
 std::vector<unsigned char> Units(const std::u16string& text) {
-  std::vector<unsigned char> bytes;
-  for (char16_t unit : text) {
-    bytes.push_back(static_cast<unsigned char>(unit & 0xFF));
-    bytes.push_back(static_cast<unsigned char>(unit >> 8));
-  }
+  std::vector<unsigned char> bytes(2 * text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) little_endian::Store16(&bytes[2 * i], text[i]);
   return bytes;
 }
 

@@ -69,8 +69,9 @@ TEST(OptionScan, EachArgumentVectorPrintsItsBytesAndStatus) {
       {{"/bogus", "/?"}, Unknown("/bogus"), 255},
       {{"/?", "/bogus"}, help, 0},
       {{"/?x"}, help, 0},
-      {{"/s", "\\\\PC1"}, kUnreachable, 255},  // four backslashes: no such computer
-      {{"/s", long_name}, kUnreachable, 255},  // taken whole, never cut to fit
+      {{"/s", "\\\\PC1"}, kSentence, 0},           // \\PC1, as a Windows administrator types it
+      {{"/s", "\\\\\\\\PC1"}, kUnreachable, 255},  // \\\\PC1: no such computer
+      {{"/s", long_name}, kUnreachable, 255},      // taken whole, never cut to fit
       {{"/s", std::string(10000, 'n')}, kUnreachable, 255},
       // The user's own text is written in code page 850 like everything else.
       {{"/\xC3\xA4"}, Unknown("/\x84"), 255},  // /ä

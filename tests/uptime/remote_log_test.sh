@@ -14,7 +14,9 @@ bin=$(cd "$1" && pwd)
 
 need_tools smbd eventlogadm pdbedit net unshare ip python3 ldconfig mount
 enter_own_network "$0" "$@"
+ledger_begin
 work=$(mktemp -d)
+ledger_note dir "$work"
 fake_server=""
 # The stand-in servers of some cases are stopped by their own ids too.
 stop_fake_server() {
@@ -29,6 +31,7 @@ cleanup() {
   samba_stop || status=1
   stop_fake_server
   rm -rf "$work"
+  ledger_end
   exit "$status"
 }
 trap cleanup EXIT

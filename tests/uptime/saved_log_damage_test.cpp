@@ -254,7 +254,7 @@ TEST_F(SavedLogDamageTest, EveryKindOfDamageIsRefusedNeverAnOlderBoot) {
       {"two chunks whose numbers overlap", Sample([](std::vector<unsigned char>* log) {
          std::copy_n(log->begin() + static_cast<long>(SlotAt(8)), kChunk,
                      log->begin() + static_cast<long>(SlotAt(9)));
-         for (std::size_t field : {8, 16, 24, 32})
+         for (std::size_t field : {8u, 16u, 24u, 32u})
            Store(log, SlotAt(9) + field, Load(*log, SlotAt(9) + field, 8) + 100, 8);
        }),
        ".evtx", "two chunks hold the same record numbers"},

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "little_endian.h"
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -24,12 +26,8 @@ using Bytes = std::vector<unsigned char>;
 constexpr std::size_t kMaxFileSize = 64u << 20;
 
 // Little-endian fields at an offset already checked to lie in the file.
-std::uint32_t Read16(const Bytes& file, std::size_t at) {
-  return static_cast<std::uint32_t>(file[at]) | static_cast<std::uint32_t>(file[at + 1]) << 8;
-}
-std::uint32_t Read32(const Bytes& file, std::size_t at) {
-  return Read16(file, at) | Read16(file, at + 2) << 16;
-}
+std::uint32_t Read16(const Bytes& file, std::size_t at) { return little_endian::Load16(&file[at]); }
+std::uint32_t Read32(const Bytes& file, std::size_t at) { return little_endian::Load32(&file[at]); }
 
 bool Fits(const Bytes& file, std::size_t at, std::size_t length) {
   return at <= file.size() && length <= file.size() - at;

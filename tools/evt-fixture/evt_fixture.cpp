@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "evt_format.h"
-
 namespace {
 
 bool ParseType(const std::string& word, std::uint16_t* type) {
@@ -33,15 +31,6 @@ bool ParseNumber(const std::string& word, std::uint32_t* value) {
   return !word.empty() && *end == '\0' && parsed <= 0xFFFFFFFFull;
 }
 
-// Pads the data so that the record the read hands out has the given size.
-bool PadToReadSize(std::uint32_t size, evt::RecordFields* record) {
-  const std::uint32_t names = evt::RoundUp4(static_cast<std::uint32_t>(
-      evt::kRecordHeaderSize + record->source.size() + 1 + record->computer.size() + 1));
-  if (size % 4 != 0 || size < names + 4) return false;
-  record->data.assign(size - names - 4, 0xA5);
-  return true;
-}
-
 }  // namespace
 
 bool ParseRecords(const std::string& lines, std::vector<evt::RecordFields>* records,
@@ -64,30 +53,14 @@ bool ParseRecords(const std::string& lines, std::vector<evt::RecordFields>* reco
     record.time_written = record.time_generated;
     record.source = source;
     std::uint32_t read_size = 0;
-    if (!ok ||
-        (!size.empty() && !(ParseNumber(size, &read_size) && PadToReadSize(read_size, &record)))) {
+    if (!ok || (!size.empty() &&
+                !(ParseNumber(size, &read_size) && evt::PadToReadSize(read_size, &record)))) {
       *error = "line " + std::to_string(line_number) + ": cannot read \"" + line + "\"";
       return false;
     }
     records->push_back(record);
   }
   return true;
-}
-
-evt::ImageLayout WrappedLayout(const std::vector<evt::RecordFields>& records) {
-  std::uint32_t body = 0;
-  for (const evt::RecordFields& record : records) {
-    body += static_cast<std::uint32_t>(evt::EncodeRecord(record).size());
-  }
-  constexpr std::uint32_t kWastedSpace = 64;
-  evt::ImageLayout layout;
-  layout.file_size = evt::kHeaderSize + body + evt::kEofRecordSize + kWastedSpace;
-  // Half of the records' bytes lie before the end of the file, the rest
-  // after the header; the cut falls inside a record unless it happens to
-  // land on a boundary.
-  layout.first_record_offset = evt::kHeaderSize + kWastedSpace + evt::kEofRecordSize + body / 2 + 2;
-  layout.first_record_offset &= ~3u;
-  return layout;
 }
 
 bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
@@ -106,6 +79,6 @@ bool WriteFixtureLog(const std::string& path, const std::string& lines, bool wra
     return false;
   }
   const std::vector<unsigned char> image =
-      evt::BuildImage(records, wrapped ? WrappedLayout(records) : evt::ImageLayout{});
+      evt::BuildImage(records, wrapped ? evt::WrappedLayout(records) : evt::ImageLayout{});
   return !image.empty() && WriteBytes(path, image);
 }

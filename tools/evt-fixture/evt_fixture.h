@@ -16,10 +16,6 @@
 bool ParseRecords(const std::string& lines, std::vector<evt::RecordFields>* records,
                   std::string* error);
 
-// A layout whose ring is just big enough, with the oldest record placed so
-// that the records run past the end of the file and on after the header.
-evt::ImageLayout WrappedLayout(const std::vector<evt::RecordFields>& records);
-
 // Builds the log from its lines and writes it to path; false on any failure.
 bool WriteFixtureLog(const std::string& path, const std::string& lines, bool wrapped = false);
 

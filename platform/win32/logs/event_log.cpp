@@ -9,9 +9,6 @@
 
 namespace {
 
-// The largest read the platform accepts.
-constexpr DWORD kMaxReadSize = 0x7FFFF;
-
 struct LogHandle {
   std::unique_ptr<RecordSource> records;
   bool positioned = false;
@@ -120,7 +117,9 @@ BOOL ReadRecords(HANDLE handle, DWORD flags, DWORD record_number, void* buffer, 
 
 std::string ComputerOf(LPCSTR server_name) {
   std::string computer = server_name != nullptr ? server_name : "";
-  if (computer.compare(0, 2, "\\\\") == 0) computer.erase(0, 2);
+  // The caller's "\\", and the one of a name given as \\NAME (uptime /s
+  // \\NAME passes \\\\NAME): both forms name the same computer.
+  for (int pair = 0; pair < 2 && computer.compare(0, 2, "\\\\") == 0; ++pair) computer.erase(0, 2);
   return computer;
 }
 

@@ -12,12 +12,18 @@
 
 #include "record_source.h"
 
+// The largest read the platform's read call, and the event log service
+// behind it, accept.
+constexpr DWORD kMaxReadSize = 0x7FFFF;
+
 // Opens the "System" log of the computer, named as ComputerOf gives it.
 // Returns ERROR_SUCCESS or the error that opening the log fails with.
 using SystemLogOpener = DWORD (*)(const std::string& computer, std::unique_ptr<RecordSource>* log);
 
 // The computer that a server name of the event log calls names: the name
-// without its leading "\\"; empty for none (this computer).
+// without its leading "\\", and without a second one (\\\\NAME is NAME, as
+// on the platform); empty for none (this computer). The one place that
+// takes the prefix off.
 std::string ComputerOf(LPCSTR server_name);
 
 // As OpenEventLogA, ReadEventLogA and CloseEventLog; the System log's

@@ -59,18 +59,8 @@ constexpr std::size_t kRecordDataOffset = 52;
 
 using little_endian::Load16;
 using little_endian::Load32;
-
-inline void Store32(unsigned char* p, std::uint32_t value) {
-  p[0] = static_cast<unsigned char>(value);
-  p[1] = static_cast<unsigned char>(value >> 8);
-  p[2] = static_cast<unsigned char>(value >> 16);
-  p[3] = static_cast<unsigned char>(value >> 24);
-}
-
-inline void Store16(unsigned char* p, std::uint16_t value) {
-  p[0] = static_cast<unsigned char>(value);
-  p[1] = static_cast<unsigned char>(value >> 8);
-}
+using little_endian::Store16;
+using little_endian::Store32;
 
 constexpr std::uint32_t RoundUp4(std::uint32_t n) { return (n + 3u) & ~3u; }
 

@@ -14,6 +14,17 @@ namespace evtx {
 
 namespace {
 
+// Copies units from `from` on while they are all ASCII and none a NUL, one
+// at a time; returns the index of the first that is not.
+std::size_t CopyPlainAsciiFrom(std::size_t from, const unsigned char* units, std::size_t count,
+                               char* to) {
+  std::size_t i = from;
+  for (; i < count && units[2 * i + 1] == 0 && units[2 * i] != 0 && units[2 * i] < 0x80; ++i) {
+    to[i] = static_cast<char>(units[2 * i]);
+  }
+  return i;
+}
+
 // Copies units from the first on while they are all ASCII and none a NUL,
 // the most of a log's text; returns how many. `to` has room for `count`
 // bytes, and what lies past the copied ones there may be overwritten.
@@ -21,70 +32,31 @@ namespace {
 // Eight units at a time, the last eight overlapping those before them
 // (which are plain already) where the count is not a multiple of eight.
 std::size_t CopyPlainAscii(const unsigned char* units, std::size_t count, char* to) {
-  if (count >= 8) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i wide = _mm_set1_epi16(static_cast<short>(0xFF80));
-    for (std::size_t i = 0; i < count;) {
-      const std::size_t at = count - i >= 8 ? i : count - 8;
-      const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * at));
-      const __m128i plain = _mm_andnot_si128(_mm_cmpeq_epi16(eight, zero),
-                                             _mm_cmpeq_epi16(_mm_and_si128(eight, wide), zero));
-      // Packing keeps a unit below 0x80 as it is; the others' bytes are
-      // past the copied ones.
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(to + at), _mm_packus_epi16(eight, eight));
-      const unsigned other =
-          ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFF;  // two bits a unit
-      if (other != 0) return at + static_cast<unsigned>(__builtin_ctz(other)) / 2;
-      i = at + 8;
-    }
-    return count;
+  if (count < 8) return CopyPlainAsciiFrom(0, units, count, to);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i wide = _mm_set1_epi16(static_cast<short>(0xFF80));
+  for (std::size_t i = 0; i < count;) {
+    const std::size_t at = count - i >= 8 ? i : count - 8;
+    const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * at));
+    const __m128i plain = _mm_andnot_si128(_mm_cmpeq_epi16(eight, zero),
+                                           _mm_cmpeq_epi16(_mm_and_si128(eight, wide), zero));
+    // Packing keeps a unit below 0x80 as it is; the others' bytes are
+    // past the copied ones.
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + at), _mm_packus_epi16(eight, eight));
+    const unsigned other =
+        ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFF;  // two bits a unit
+    if (other != 0) return at + static_cast<unsigned>(__builtin_ctz(other)) / 2;
+    i = at + 8;
   }
-  std::size_t i = 0;
-  for (; i < count && units[2 * i + 1] == 0 && units[2 * i] != 0 && units[2 * i] < 0x80; ++i) {
-    to[i] = static_cast<char>(units[2 * i]);
-  }
-  return i;
+  return count;
 }
 #else
-constexpr std::uint64_t kHighBits = 0xFF80FF80FF80FF80u;  // set in a unit of 0x80 or more
-constexpr std::uint64_t kAddOne = 0x7FFF7FFF7FFF7FFFu;
-constexpr std::uint64_t kTopBits = 0x8000800080008000u;
-
-// Four units below 0x80, one per 16 bits, as four bytes.
-std::uint32_t PackFour(std::uint64_t four) {
-  const std::uint64_t spread = four | four >> 8;  // each unit's byte next to the one after it
-  return static_cast<std::uint32_t>((spread & 0xFFFF) | (spread >> 16 & 0xFFFF0000));
-}
-
-// Stored as one word, the first byte lowest: the hosts built for are
-// little-endian.
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
-              "the packed bytes are stored little-endian");
-
-// Eight and four at a time: each unit is below 0x80, and then at least 1
-// when adding 0x7FFF carries into its top bit.
+// Only the i686 build of the test provider (tests/windows, evtfiles.dll,
+// built for processors without SSE2 as the programs are) compiles this:
+// it serves saved logs to uptime.exe under Wine, where nothing measures
+// its speed.
 std::size_t CopyPlainAscii(const unsigned char* units, std::size_t count, char* to) {
-  std::size_t i = 0;
-  for (; count - i >= 8; i += 8) {
-    const std::uint64_t low = Load64(units + 2 * i);
-    const std::uint64_t high = Load64(units + 2 * i + 8);
-    if (((low | high) & kHighBits) != 0 ||
-        ((low + kAddOne) & (high + kAddOne) & kTopBits) != kTopBits)
-      break;
-    const std::uint64_t eight = PackFour(low) | static_cast<std::uint64_t>(PackFour(high)) << 32;
-    std::memcpy(to + i, &eight, 8);
-  }
-  for (; count - i >= 4; i += 4) {
-    const std::uint64_t four = Load64(units + 2 * i);
-    if ((four & kHighBits) != 0 || ((four + kAddOne) & kTopBits) != kTopBits) break;
-    const std::uint32_t packed = PackFour(four);
-    std::memcpy(to + i, &packed, 4);
-  }
-  // The last few one at a time, still without the general case's tests.
-  for (; i < count && units[2 * i + 1] == 0 && units[2 * i] != 0 && units[2 * i] < 0x80; ++i) {
-    to[i] = static_cast<char>(units[2 * i]);
-  }
-  return i;
+  return CopyPlainAsciiFrom(0, units, count, to);
 }
 #endif
 

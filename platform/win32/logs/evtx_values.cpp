@@ -1,5 +1,7 @@
 #include "evtx_values.h"
 
+#include "little_endian.h"
+
 namespace evtx {
 namespace {
 
@@ -72,7 +74,7 @@ bool SecondsFromFiletime(std::uint64_t filetime, std::uint32_t* seconds) {
 }
 
 bool SecondsFromSystemTime(const unsigned char* systemtime, std::uint32_t* seconds) {
-  const auto field = [systemtime](int i) { return systemtime[2 * i] | systemtime[2 * i + 1] << 8; };
+  const auto field = [systemtime](int i) { return little_endian::Load16(systemtime + 2 * i); };
   return field(7) <= 999 &&
          CivilSeconds(field(0), field(1), field(3), field(4), field(5), field(6), seconds);
 }

@@ -1,6 +1,7 @@
 #include "eventlog_calls.h"
 
 #include "evt_format.h"
+#include "little_endian.h"
 
 namespace eventlog_calls {
 
@@ -12,13 +13,13 @@ constexpr std::uint32_t kStringPointer = 0x00020000;  // any nonzero referent of
 void Put32(Bytes* out, std::uint32_t value) {
   const std::size_t at = out->size();
   out->resize(at + 4);
-  evt::Store32(out->data() + at, value);
+  little_endian::Store32(out->data() + at, value);
 }
 
 void Put16(Bytes* out, std::uint16_t value) {
   const std::size_t at = out->size();
   out->resize(at + 2);
-  evt::Store16(out->data() + at, value);
+  little_endian::Store16(out->data() + at, value);
 }
 
 void PadTo4(Bytes* out) { out->resize(evt::RoundUp4(static_cast<std::uint32_t>(out->size()))); }
@@ -64,14 +65,14 @@ Bytes ReadRequest(const LogHandle& handle, std::uint32_t flags, std::uint32_t nu
 bool ParseHandleReply(const Bytes& reply, LogHandle* handle, std::uint32_t* status) {
   if (reply.size() != handle->size() + 4) return false;
   std::copy(reply.begin(), reply.begin() + static_cast<long>(handle->size()), handle->begin());
-  *status = evt::Load32(reply.data() + handle->size());
+  *status = little_endian::Load32(reply.data() + handle->size());
   return true;
 }
 
 bool ParseNumberReply(const Bytes& reply, std::uint32_t* value, std::uint32_t* status) {
   if (reply.size() != 8) return false;
-  *value = evt::Load32(reply.data());
-  *status = evt::Load32(reply.data() + 4);
+  *value = little_endian::Load32(reply.data());
+  *status = little_endian::Load32(reply.data() + 4);
   return true;
 }
 
@@ -79,14 +80,14 @@ bool ParseNumberReply(const Bytes& reply, std::uint32_t* value, std::uint32_t* s
 // of bytes read, the number needed and the status follow.
 bool ParseReadReply(const Bytes& reply, std::uint32_t asked, ReadReply* read) {
   if (reply.size() < 4) return false;
-  const std::uint32_t buffer = evt::Load32(reply.data());
+  const std::uint32_t buffer = little_endian::Load32(reply.data());
   const std::uint64_t padded = (static_cast<std::uint64_t>(buffer) + 3) & ~std::uint64_t{3};
   if (buffer > asked || reply.size() != 4 + padded + 12) return false;
   const unsigned char* tail = reply.data() + reply.size() - 12;
   read->offset = 4;
-  read->length = evt::Load32(tail);
-  read->needed = evt::Load32(tail + 4);
-  read->status = evt::Load32(tail + 8);
+  read->length = little_endian::Load32(tail);
+  read->needed = little_endian::Load32(tail + 4);
+  read->status = little_endian::Load32(tail + 8);
   return read->length <= buffer;
 }
 

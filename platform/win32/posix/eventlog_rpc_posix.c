@@ -41,6 +41,11 @@
 #include <rpc_common.h>
 
 #include "rpc_channel.h"
+/* The system error codes of the failures found before connecting. Samba's
+ * headers name two of them as its own WERROR values. */
+#undef ERROR_INVALID_PARAMETER
+#undef ERROR_INSUFFICIENT_BUFFER
+#include "win32_errors.h"
 
 /* Each call waits at most this long for the server; the caller's own
  * limit is shorter still. */
@@ -50,16 +55,6 @@ enum { kCallTimeoutSeconds = 20 };
 enum { kPasswordLimitMs = 3000 };
 /* The longest password taken; a longer line is no password anyone typed. */
 enum { kMaxPassword = 1024 };
-
-/* System error codes of the failures found before connecting. */
-enum {
-  kErrorFileNotFound = 2,
-  kErrorAccessDenied = 5,
-  kErrorInvalidHandle = 6,
-  kErrorEndOfFile = 38,
-  kErrorTimeout = 1460,
-};
-static const uint32_t kNoCredentials = 0x8009030Eu; /* SEC_E_NO_CREDENTIALS */
 
 /* Samba's functions, found by name in the libraries of samba-libs,
  * libtalloc2 and libtevent0. */
@@ -215,11 +210,11 @@ static uint32_t ErrorOfErrno(int error) {
   switch (error) {
     case ENOENT:
     case ENOTDIR:
-      return kErrorFileNotFound;
+      return ERROR_FILE_NOT_FOUND;
     case EBADF:
-      return kErrorInvalidHandle;
+      return ERROR_INVALID_HANDLE;
     default:
-      return kErrorAccessDenied;
+      return ERROR_ACCESS_DENIED;
   }
 }
 
@@ -232,21 +227,21 @@ static uint32_t ReadPasswordLine(int fd, char* password, size_t size, int64_t de
   bool any = false;
   for (;;) {
     const int64_t left = deadline - NowMs();
-    if (left <= 0) return kErrorTimeout;
+    if (left <= 0) return ERROR_TIMEOUT;
     struct pollfd ready = {.fd = fd, .events = POLLIN};
     const int polled = poll(&ready, 1, (int)left);
     if (polled < 0 && errno == EINTR) continue;
     if (polled < 0) return ErrorOfErrno(errno);
-    if (polled == 0) return kErrorTimeout;
-    if (ready.revents & POLLNVAL) return kErrorInvalidHandle;
+    if (polled == 0) return ERROR_TIMEOUT;
+    if (ready.revents & POLLNVAL) return ERROR_INVALID_HANDLE;
     char c;
     const ssize_t got = read(fd, &c, 1);
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got < 0) return ErrorOfErrno(errno);
-    if (got == 0 && !any) return kErrorEndOfFile;
+    if (got == 0 && !any) return ERROR_HANDLE_EOF;
     any = true;
     if (got == 0 || c == '\n') break;
-    if (length + 1 >= size) return kErrorAccessDenied;
+    if (length + 1 >= size) return ERROR_ACCESS_DENIED;
     password[length++] = c;
   }
   if (length > 0 && password[length - 1] == '\r') --length;
@@ -288,7 +283,7 @@ static uint32_t TakePassword(char* password, size_t size, bool* given) {
     if (fd < 0) {
       error = ErrorOfErrno(errno);
     } else if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-      error = kErrorAccessDenied;
+      error = ERROR_ACCESS_DENIED;
     } else {
       error = ReadPasswordLine(fd, password, size, deadline);
     }
@@ -297,30 +292,30 @@ static uint32_t TakePassword(char* password, size_t size, bool* given) {
     source = "PASSWD_FD";
     int fd = -1;
     if (!ParseDescriptor(descriptor, &fd) || fcntl(fd, F_GETFD) < 0) {
-      error = kErrorInvalidHandle;
+      error = ERROR_INVALID_HANDLE;
     } else {
       error = ReadPasswordLine(fd, password, size, deadline);
     }
   } else if (text != NULL) {
     if (strlen(text) >= size) {
       source = "PASSWD";
-      error = kErrorAccessDenied;
+      error = ERROR_ACCESS_DENIED;
     } else {
       strcpy(password, text);
     }
   } else {
     *given = false;
   }
-  if (error == kErrorTimeout) {
+  if (error == ERROR_TIMEOUT) {
     fprintf(
         stderr,
         "eventlog-rpc: the password source %s gave no line within %d seconds; no logon was tried\n",
         source, kPasswordLimitMs / 1000);
   } else if (error != 0) {
-    const char* why = error == kErrorFileNotFound    ? "names no file"
-                      : error == kErrorInvalidHandle ? "names no open file descriptor"
-                      : error == kErrorEndOfFile     ? "gave no line"
-                                                     : "cannot be read";
+    const char* why = error == ERROR_FILE_NOT_FOUND   ? "names no file"
+                      : error == ERROR_INVALID_HANDLE ? "names no open file descriptor"
+                      : error == ERROR_HANDLE_EOF     ? "gave no line"
+                                                      : "cannot be read";
     fprintf(stderr, "eventlog-rpc: the password source %s %s; no logon was tried\n", source, why);
   }
   return error;
@@ -416,7 +411,7 @@ int main(int argc, char** argv) {
      * address, for which there are none. */
     if (!password_given && (NT_STATUS_EQUAL(connected, NT_STATUS_INVALID_PARAMETER) ||
                             NT_STATUS_EQUAL(connected, NT_STATUS_UNSUCCESSFUL))) {
-      return Answer(kRpcChannelSystemError, kNoCredentials, NULL, 0) ? 0 : 1;
+      return Answer(kRpcChannelSystemError, SEC_E_NO_CREDENTIALS, NULL, 0) ? 0 : 1;
     }
     return Answer(kRpcChannelNtStatus, NT_STATUS_V(connected), NULL, 0) ? 0 : 1;
   }

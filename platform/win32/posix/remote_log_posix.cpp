@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "event_log.h"
 #include "eventlog_calls.h"
 #include "evt_reader.h"
 #include "memory_exhaustion.h"
@@ -10,9 +11,8 @@
 
 namespace {
 
-// The largest read the service accepts, some thousands of records of the
-// usual size: each read costs a round trip and a dispatch in the server.
-constexpr std::uint32_t kMaxReadSize = 0x7FFFF;
+// The largest read, some thousands of records of the usual size: each read
+// costs a round trip and a dispatch in the server.
 constexpr std::uint32_t kReadSize = kMaxReadSize;
 
 // True for a name that may go to the network: a plain computer name, or
@@ -143,10 +143,7 @@ class RemoteLog : public RecordSource {
 
 }  // namespace
 
-DWORD OpenRemoteLog(const std::string& name, std::unique_ptr<RecordSource>* log) {
-  // /s \\SERVER arrives here as \\SERVER: the platform's open call takes
-  // both forms for the same server.
-  const std::string computer = name.compare(0, 2, "\\\\") == 0 ? name.substr(2) : name;
+DWORD OpenRemoteLog(const std::string& computer, std::unique_ptr<RecordSource>* log) {
   if (!IsComputerName(computer)) return RPC_S_SERVER_UNAVAILABLE;
   auto remote = std::make_unique<RemoteLog>();
   const DWORD opened = remote->Open(computer);

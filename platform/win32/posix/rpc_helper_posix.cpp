@@ -23,6 +23,12 @@ extern char** environ;
 
 namespace {
 
+// The platform's message on standard output names no file; the file that
+// is missing, and where it was looked for, is said here.
+void SayWhyNoHelper(const std::string& why) {
+  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
+}
+
 // Looking the name up, connecting, logging on and binding to the service:
 // a server that answers at all does it in well under a second.
 constexpr std::int64_t kConnectLimitMs = 5000;
@@ -42,17 +48,26 @@ std::int64_t NowMs() {
 // program's own folder, as in the build tree; never from a search path:
 // the program that holds the user's credentials is the one built with
 // this one. The private folder comes first, so that an installed program
-// never starts an unrelated one that happens to lie beside it.
+// never starts an unrelated one that happens to lie beside it. Empty, with
+// why on standard error, when neither holds it.
 std::string ProgramPath() {
   char self[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (length <= 0) return {};
+  if (length <= 0) {
+    SayWhyNoHelper(
+        std::string("cannot look for " RPC_CHANNEL_PROGRAM ": /proc/self/exe cannot be read (") +
+        std::strerror(errno) + "; is /proc mounted?)");
+    return {};
+  }
   const std::string path(self, static_cast<std::size_t>(length));
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {};
-  const std::string folder = path.substr(0, slash + 1);
+  const std::string folder = path.substr(0, path.rfind('/') + 1);
   const std::string installed = folder + RPC_HELPER_DIR "/" RPC_CHANNEL_PROGRAM;
-  return access(installed.c_str(), X_OK) == 0 ? installed : folder + RPC_CHANNEL_PROGRAM;
+  if (access(installed.c_str(), X_OK) == 0) return installed;
+  const std::string beside = folder + RPC_CHANNEL_PROGRAM;
+  if (access(beside.c_str(), X_OK) == 0) return beside;
+  SayWhyNoHelper("no " RPC_CHANNEL_PROGRAM " to ask the server with: looked for " + installed +
+                 " and " + beside);
+  return {};
 }
 
 // True for PASSWD_FD naming standard input ("0", "00", ...).
@@ -113,7 +128,7 @@ void RpcHelper::Stop() {
 
 DWORD RpcHelper::Connect(const std::string& computer) {
   const std::string program = ProgramPath();
-  if (program.empty() || access(program.c_str(), X_OK) != 0) return ERROR_MOD_NOT_FOUND;
+  if (program.empty()) return ERROR_MOD_NOT_FOUND;
   char* const arguments[] = {const_cast<char*>(RPC_CHANNEL_PROGRAM),
                              const_cast<char*>(computer.c_str()), nullptr};
   std::string setting;
@@ -137,6 +152,7 @@ DWORD RpcHelper::Connect(const std::string& computer) {
   close(ends[1]);
   channel_ = ends[0];
   if (spawned != 0) {
+    SayWhyNoHelper("cannot start " + program + ": " + std::strerror(spawned));
     Stop();
     return spawned == ENOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_MOD_NOT_FOUND;
   }

@@ -9,8 +9,10 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 need_tools Xvfb jwm xdotool xprop xwininfo wmctrl import convert identify
+ledger_begin
 work=$(mktemp -d)
-trap 'kill "${PID:-}" 2>/dev/null || true; bash "$here/xserver.sh" stop "$work/x"; rm -rf "$work"' EXIT
+ledger_note dir "$work"
+trap 'kill "${PID:-}" 2>/dev/null || true; bash "$here/xserver.sh" stop "$work/x"; rm -rf "$work"; ledger_end' EXIT
 # Room for the form at five times its size.
 XVFB_SCREEN=2944x1856 bash "$here/xserver.sh" start "$work/x"
 use_display "$work/x"

@@ -4,17 +4,20 @@
 # window, which the helpers below act on, and finish waits for it to end.
 
 . "$(dirname "${BASH_SOURCE[0]}")/../../support/checks.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../../support/run_ledger.sh"
 
 # start_xvfb: an X server on a free display, at 96 dpi, kept over client
 # disconnects, its screen XVFB_SCREEN (default 1024x768). Sets DISPLAY and
-# XVFB_PID.
+# XVFB_PID, which the run's ledger lists.
 start_xvfb() {
   local fifo number
   fifo=$(mktemp -u)
+  ledger_note dir "$fifo"
   mkfifo "$fifo"
   # -displayfd picks a free display number and reports it once ready.
   Xvfb -displayfd 3 -noreset -dpi 96 -screen 0 "${XVFB_SCREEN:-1024x768}x24" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   XVFB_PID=$!
+  ledger_process "$XVFB_PID"
   if ! read -r -t 10 number <"$fifo"; then
     rm -f "$fifo"
     kill "$XVFB_PID" 2>/dev/null || true

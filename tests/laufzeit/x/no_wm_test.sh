@@ -5,8 +5,10 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 need_tools Xvfb xdotool xwininfo import convert
-trap 'kill "${PID:-}" 2>/dev/null || true; kill "${XVFB_PID:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+ledger_begin
+trap 'kill "${PID:-}" 2>/dev/null || true; kill "${XVFB_PID:-}" 2>/dev/null || true; rm -rf "$work"; ledger_end' EXIT
 work=$(mktemp -d)
+ledger_note dir "$work"
 start_xvfb
 
 "$LAUFZEIT" "Ohne Fenstermanager" &

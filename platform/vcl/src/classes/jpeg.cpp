@@ -3,13 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "little_endian.h"
+
 bool TJPEGImage::ReadData(const std::vector<unsigned char>& Data, String& Error) {
   if (Data.size() < 4) {
     Error = "JPEG data without length";
     return false;
   }
-  std::uint32_t length = 0;
-  for (std::size_t i = 4; i-- > 0;) length = (length << 8) | Data[i];
+  const std::uint32_t length = little_endian::Load32(Data.data());
   if (length != Data.size() - 4) {
     Error = "JPEG length " + std::to_string(length) + " but " + std::to_string(Data.size() - 4) +
             " bytes stored";

@@ -31,22 +31,8 @@ bool IsCombiningMark(char32_t Character) {
 }
 
 void AppendUtf8(std::string& Text, char32_t Character) {
-  auto put = [&](char32_t bits) { Text.push_back(static_cast<char>(bits)); };
-  if (Character < 0x80) {
-    put(Character);
-  } else if (Character < 0x800) {
-    put(0xC0 | (Character >> 6));
-    put(0x80 | (Character & 0x3F));
-  } else if (Character < 0x10000) {
-    put(0xE0 | (Character >> 12));
-    put(0x80 | ((Character >> 6) & 0x3F));
-    put(0x80 | (Character & 0x3F));
-  } else {
-    put(0xF0 | (Character >> 18));
-    put(0x80 | ((Character >> 12) & 0x3F));
-    put(0x80 | ((Character >> 6) & 0x3F));
-    put(0x80 | (Character & 0x3F));
-  }
+  unsigned char bytes[4];
+  Text.append(reinterpret_cast<const char*>(bytes), text::EncodeUtf8(Character, bytes));
 }
 
 std::string BytesToUtf8(std::string_view Bytes) {

@@ -2,42 +2,37 @@
 
 #include <cstdint>
 
+#include "little_endian.h"
+
 namespace vcl::fltk {
 
-namespace {
-
-std::uint32_t Read(const unsigned char* Data, std::size_t At, int Bytes) {
-  std::uint32_t value = 0;
-  for (int i = Bytes - 1; i >= 0; --i) value = value << 8 | Data[At + static_cast<std::size_t>(i)];
-  return value;
-}
-
-}  // namespace
+using little_endian::Load16;
+using little_endian::Load32;
 
 bool DecodeIcon(const unsigned char* Data, std::size_t Size, IconPicture& Picture) {
   // The directory: reserved 0, type 1, a count, then 16 bytes an entry.
   constexpr std::size_t kDirectory = 6;
   constexpr std::size_t kEntry = 16;
   constexpr std::size_t kHeader = 40;
-  if (Size < kDirectory + kEntry || Read(Data, 0, 2) != 0 || Read(Data, 2, 2) != 1 ||
-      Read(Data, 4, 2) == 0) {
+  if (Size < kDirectory + kEntry || Load16(Data) != 0 || Load16(Data + 2) != 1 ||
+      Load16(Data + 4) == 0) {
     return false;
   }
-  const std::size_t bytes = Read(Data, kDirectory + 8, 4);
-  const std::size_t offset = Read(Data, kDirectory + 12, 4);
-  if (offset > Size || bytes > Size - offset || bytes < kHeader || Read(Data, offset, 4) != kHeader)
+  const std::size_t bytes = Load32(Data + kDirectory + 8);
+  const std::size_t offset = Load32(Data + kDirectory + 12);
+  if (offset > Size || bytes > Size - offset || bytes < kHeader || Load32(Data + offset) != kHeader)
     return false;
 
   // A device-independent bitmap twice as high as the picture: the colours,
   // then the mask of transparent pixels, both from the bottom row up.
   const unsigned char* dib = Data + offset;
-  const std::uint32_t width = Read(dib, 4, 4);
-  const std::uint32_t height = Read(dib, 8, 4) / 2;
-  const std::uint32_t depth = Read(dib, 14, 2);
-  const std::uint32_t compression = Read(dib, 16, 4);
+  const std::uint32_t width = Load32(dib + 4);
+  const std::uint32_t height = Load32(dib + 8) / 2;
+  const std::uint32_t depth = Load16(dib + 14);
+  const std::uint32_t compression = Load32(dib + 16);
   if (width == 0 || height == 0 || width > 256 || height > 256 || compression != 0) return false;
   if (depth != 1 && depth != 4 && depth != 8 && depth != 32) return false;
-  std::size_t colours = depth == 32 ? 0 : Read(dib, 32, 4);
+  std::size_t colours = depth == 32 ? 0 : Load32(dib + 32);
   if (depth != 32 && (colours == 0 || colours > (std::size_t{1} << depth)))
     colours = std::size_t{1} << depth;
   const std::size_t stride = (width * depth + 31) / 32 * 4;

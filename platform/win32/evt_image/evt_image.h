@@ -1,7 +1,8 @@
 // Writes logs in the .evt file format: the local computer's log is built
-// this way at open, and tests and benchmarks write their saved logs with it.
-#ifndef UPTIME_PLATFORM_POSIX_EVT_IMAGE_H
-#define UPTIME_PLATFORM_POSIX_EVT_IMAGE_H
+// this way at open, and tests, benchmarks and tools/evt-fixture write their
+// saved logs with it. The library's one public header.
+#ifndef UPTIME_PLATFORM_EVT_IMAGE_H
+#define UPTIME_PLATFORM_EVT_IMAGE_H
 
 #include <cstdint>
 #include <string>
@@ -34,6 +35,15 @@ struct ImageLayout {
 
 // The bytes of one record as the file stores it.
 std::vector<unsigned char> EncodeRecord(const RecordFields& record);
+
+// Pads the record's data so that the record a read hands out (header,
+// names, data and length) has `size` bytes. False when size is not a
+// multiple of 4 or too small for the rest.
+bool PadToReadSize(std::uint32_t size, RecordFields* record);
+
+// A layout whose ring is just big enough, with the oldest record placed so
+// that the records run past the end of the file and on after the header.
+ImageLayout WrappedLayout(const std::vector<RecordFields>& records);
 
 // A whole log file; the header's record numbers follow from the first and
 // last record. Returns an empty vector when the records do not fit the

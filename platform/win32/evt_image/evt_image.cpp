@@ -13,12 +13,10 @@ void Append32(std::vector<unsigned char>& out, std::uint32_t value) {
 }
 
 void AppendUtf16(std::vector<unsigned char>& out, const std::string& utf8) {
-  for (char16_t unit : text::Utf8ToUtf16(utf8)) {
-    out.push_back(static_cast<unsigned char>(unit & 0xFF));
-    out.push_back(static_cast<unsigned char>(unit >> 8));
-  }
-  out.push_back(0);
-  out.push_back(0);
+  const std::u16string units = text::Utf8ToUtf16(utf8);
+  const std::size_t at = out.size();
+  out.resize(at + 2 * units.size() + 2);  // with the terminating NUL
+  for (std::size_t i = 0; i < units.size(); ++i) Store16(&out[at + 2 * i], units[i]);
 }
 
 void PadTo4(std::vector<unsigned char>& out) {
@@ -114,6 +112,30 @@ std::vector<unsigned char> BuildImage(const std::vector<RecordFields>& records,
   Store32(head + kHeaderRetention, 0);
   Store32(head + kHeaderEndHeaderSize, kHeaderSize);
   return image;
+}
+
+bool PadToReadSize(std::uint32_t size, RecordFields* record) {
+  const std::uint32_t names = RoundUp4(static_cast<std::uint32_t>(
+      kRecordHeaderSize + record->source.size() + 1 + record->computer.size() + 1));
+  if (size % 4 != 0 || size < names + 4) return false;
+  record->data.assign(size - names - 4, 0xA5);
+  return true;
+}
+
+ImageLayout WrappedLayout(const std::vector<RecordFields>& records) {
+  std::uint32_t body = 0;
+  for (const RecordFields& record : records) {
+    body += static_cast<std::uint32_t>(EncodeRecord(record).size());
+  }
+  constexpr std::uint32_t kWastedSpace = 64;
+  ImageLayout layout;
+  layout.file_size = kHeaderSize + body + kEofRecordSize + kWastedSpace;
+  // Half of the records' bytes lie before the end of the file, the rest
+  // after the header; the cut falls inside a record unless it happens to
+  // land on a boundary.
+  layout.first_record_offset = kHeaderSize + kWastedSpace + kEofRecordSize + body / 2 + 2;
+  layout.first_record_offset &= ~3u;
+  return layout;
 }
 
 }  // namespace evt

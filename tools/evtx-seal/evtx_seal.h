@@ -1,8 +1,8 @@
 // The checksums of an XML event log (.evtx), made anew over its bytes as
 // they are: for the tests' logs, the fuzzer's and the benchmark's. They are
 // zlib's CRC-32, taken from zlib here rather than from the reader.
-#ifndef UPTIME_TESTS_EVTX_SEAL_H
-#define UPTIME_TESTS_EVTX_SEAL_H
+#ifndef UPTIME_TOOLS_EVTX_SEAL_H
+#define UPTIME_TOOLS_EVTX_SEAL_H
 
 #include <vector>
 
