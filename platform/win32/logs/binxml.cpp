@@ -276,12 +276,15 @@ class Compiler {
  public:
   // `pending` holds the parts of the elements being read, each element's
   // above its parent's; what a damaged template left there is dropped.
+  // `unsound` is the verdict on BinXML that does not add up, where no
+  // check says more.
   Compiler(const unsigned char* chunk, std::uint32_t chunk_size, std::uint32_t offset,
-           bool dependency_ids, KnownNames* names, TemplatePlan* plan,
+           Damage unsound, bool dependency_ids, KnownNames* names, TemplatePlan* plan,
            std::vector<PendingPart>* pending)
       : chunk_(chunk),
         size_(chunk_size),
         offset_(offset),
+        unsound_(unsound),
         dependency_ids_(dependency_ids),
         names_(names),
         plan_(plan),
@@ -290,61 +293,61 @@ class Compiler {
   }
 
   // The elements up to the end of the span or the end-of-file token.
-  bool Run(Cursor* in, int section) {
-    const bool read = Elements(in, section);
+  Damage Run(Cursor* in, int section) {
+    const Damage damage = Elements(in, section);
     plan_->values_needed = std::max(plan_->values_needed, values_needed_);
-    return read;
+    return damage;
   }
 
  private:
-  bool Elements(Cursor* in, int section) {
+  Damage Elements(Cursor* in, int section) {
     std::uint8_t token = 0;
     while (in->Peek(&token)) {
       switch (Kind(token)) {
         case kEndOfFile:
-          return in->Skip(1);
+          return in->Skip(1) ? kSound : unsound_;
         case kFragmentHeader:
-          if (!in->Skip(4)) return false;
+          if (!in->Skip(4)) return unsound_;
           break;
         case kPiTarget:
         case kPiData:
-          if (!SkipPi(in)) return false;
+          if (Damage damage = SkipPi(in)) return damage;
           break;
         case kOpenStart: {
           Known name = Known::kOther;
-          if (!Element(in, section, 0, &name)) return false;
+          if (Damage damage = Element(in, section, 0, &name)) return damage;
           section = After(section, name);
           break;
         }
         default:
-          return NoteDamage("BinXML: a token no template holds", offset_ + in->at());
+          return Damaged("BinXML: a token no template holds", offset_ + in->at());
       }
     }
-    return true;
+    return kSound;
   }
 
   // The name an element, attribute or entity names: at an offset in the
   // chunk, and when that is where the reading is, right here.
-  bool Name(Cursor* in, Known* name) {
+  Damage Name(Cursor* in, Known* name) {
     std::uint32_t offset = 0;
-    if (!in->Dword(&offset)) return NoteDamage("BinXML: runs past its record", offset_ + in->at());
+    if (!in->Dword(&offset)) return Damaged("BinXML: runs past its record", offset_ + in->at());
     if (offset < kChunkHeaderSize || offset > size_ || size_ - offset < 8 ||
         (size_ - offset - 8) / 2 < Load16(chunk_ + offset + 6) + 1u) {
-      return NoteDamage("BinXML: a name outside the chunk", offset_ + in->at() - 4);
+      return Damaged("BinXML: a name outside the chunk", offset_ + in->at() - 4);
     }
     const std::uint16_t count = Load16(chunk_ + offset + 6);
-    if (offset == in->at() && !in->Skip(8 + 2 * (count + 1u))) return false;
+    if (offset == in->at() && !in->Skip(8 + 2 * (count + 1u))) return unsound_;
     *name = names_->At(chunk_, offset);
-    return true;
+    return kSound;
   }
 
-  bool SkipPi(Cursor* in) {
+  Damage SkipPi(Cursor* in) {
     std::uint8_t token = 0;
     std::uint16_t count = 0;
     Known name = Known::kOther;
-    if (!in->Byte(&token)) return false;
+    if (!in->Byte(&token)) return unsound_;
     if (token == kPiTarget) return Name(in, &name);
-    return in->Word(&count) && in->Skip(2u * count);
+    return in->Word(&count) && in->Skip(2u * count) ? kSound : unsound_;
   }
 
   void Literal(const unsigned char* units, std::uint32_t count, std::vector<PendingPart>* parts) {
@@ -353,29 +356,30 @@ class Compiler {
 
   // One piece of content or of an attribute's value. *nested is set to the
   // value's index when the piece is BinXML of the event's.
-  bool Piece(Cursor* in, std::vector<PendingPart>* parts, std::optional<std::uint16_t>* nested) {
+  Damage Piece(Cursor* in, std::vector<PendingPart>* parts, std::optional<std::uint16_t>* nested) {
     std::uint8_t token = 0;
     std::uint8_t type = 0;
     std::uint16_t count = 0;
-    if (!in->Byte(&token)) return false;
+    if (!in->Byte(&token)) return unsound_;
     switch (Kind(token)) {
       case kValueText:
       case kCdata: {
-        if ((Kind(token)) == kValueText && (!in->Byte(&type) || type != kTypeString)) return false;
+        if ((Kind(token)) == kValueText && (!in->Byte(&type) || type != kTypeString))
+          return unsound_;
         const std::uint32_t at = in->at();
-        if (!in->Word(&count) || !in->Skip(2u * count)) return false;
+        if (!in->Word(&count) || !in->Skip(2u * count)) return unsound_;
         Literal(chunk_ + at + 2, count, parts);
-        return true;
+        return kSound;
       }
       case kCharRef: {
         const std::uint32_t at = in->at();
-        if (!in->Word(&count)) return false;
+        if (!in->Word(&count)) return unsound_;
         Literal(chunk_ + at, 1, parts);
-        return true;
+        return kSound;
       }
       case kEntityRef: {
         Known name = Known::kOther;
-        if (!Name(in, &name)) return false;
+        if (Damage damage = Name(in, &name)) return damage;
         static const struct {
           Known name;
           unsigned char unit[2];
@@ -387,25 +391,25 @@ class Compiler {
         for (const auto& entity : kEntities) {
           if (name == entity.name) {
             Literal(entity.unit, 1, parts);
-            return true;
+            return kSound;
           }
         }
-        return false;
+        return unsound_;
       }
       case kSubstitution:
       case kOptionalSubstitution: {
         std::uint16_t index = 0;
-        if (!in->Word(&index) || !in->Byte(&type)) return false;
+        if (!in->Word(&index) || !in->Byte(&type)) return unsound_;
         if (index >= values_needed_) values_needed_ = index + 1u;
         if (ItemType(type) == kTypeBinXml) {
           *nested = index;
         } else {
           parts->push_back({true, (Kind(token)) == kOptionalSubstitution, index, nullptr, 0});
         }
-        return true;
+        return kSound;
       }
       default:
-        return false;
+        return unsound_;
     }
   }
 
@@ -494,15 +498,13 @@ class Compiler {
   // An element, from its open-start token to its end. `section` is where
   // it lies; its children lie in the section it opens. Sets *opened to its
   // name.
-  bool Element(Cursor* in, int section, int depth, Known* opened) {
+  Damage Element(Cursor* in, int section, int depth, Known* opened) {
     std::uint8_t token = 0;
     Known name = Known::kOther;
     if (depth >= kMaxElementDepth)
-      return NoteDamage("BinXML: elements nested deeper than any event's", offset_ + in->at());
-    if (!in->Byte(&token) || (dependency_ids_ && !in->Skip(2)) || !in->Skip(4) ||
-        !Name(in, &name)) {
-      return false;
-    }
+      return Damaged("BinXML: elements nested deeper than any event's", offset_ + in->at());
+    if (!in->Byte(&token) || (dependency_ids_ && !in->Skip(2)) || !in->Skip(4)) return unsound_;
+    if (Damage damage = Name(in, &name)) return damage;
     *opened = name;
     int inside = Inside(section, name);
     const bool data = section == kEventData || section == kUserData;
@@ -513,16 +515,18 @@ class Compiler {
     std::optional<std::uint16_t> nested;
     if ((token & kMoreFlag) != 0) {
       std::uint32_t size = 0;
-      if (!in->Dword(&size) || !in->Has(size)) return false;
+      if (!in->Dword(&size) || !in->Has(size)) return unsound_;
       Cursor list(chunk_, in->at(), in->at() + size);
       in->Skip(size);
       std::uint8_t next = 0;
       while (list.Byte(&next)) {
         Known attribute = Known::kOther;
-        if ((Kind(next)) != kAttribute || !Name(&list, &attribute)) return false;
+        if ((Kind(next)) != kAttribute) return unsound_;
+        if (Damage damage = Name(&list, &attribute)) return damage;
         pending_->resize(base);
         while (list.Peek(&next) && (Kind(next)) != kAttribute) {
-          if (!Piece(&list, pending_, &nested) || nested) return false;
+          if (Damage damage = Piece(&list, pending_, &nested)) return damage;
+          if (nested) return unsound_;
         }
         Target target = Target::kString;
         if (section == kSystem && AttributeTarget(name, attribute, &target))
@@ -538,12 +542,12 @@ class Compiler {
         }
       }
     }
-    if (!in->Byte(&token)) return false;
+    if (!in->Byte(&token)) return unsound_;
     pending_->resize(base);
     bool has_children = false;
     if (token == kCloseStart) {
       for (;;) {
-        if (!in->Peek(&token)) return false;
+        if (!in->Peek(&token)) return unsound_;
         const std::uint8_t kind = Kind(token);
         if (kind == kEndElement) {
           in->Skip(1);
@@ -552,12 +556,12 @@ class Compiler {
         if (kind == kOpenStart) {
           has_children = true;
           Known child = Known::kOther;
-          if (!Element(in, inside, depth + 1, &child)) return false;
+          if (Damage damage = Element(in, inside, depth + 1, &child)) return damage;
           inside = After(inside, child);
         } else if (kind == kPiTarget || kind == kPiData) {
-          if (!SkipPi(in)) return false;
+          if (Damage damage = SkipPi(in)) return damage;
         } else {
-          if (!Piece(in, pending_, &nested)) return false;
+          if (Damage damage = Piece(in, pending_, &nested)) return damage;
           if (nested) {
             has_children = true;
             EmitNested(*nested, inside);
@@ -566,7 +570,7 @@ class Compiler {
         }
       }
     } else if (token != kCloseEmpty) {
-      return false;
+      return unsound_;
     }
 
     Target target = Target::kString;
@@ -576,12 +580,13 @@ class Compiler {
       Emit(binary ? Target::kBinary : Target::kString, section, base);
     }
     pending_->resize(base);
-    return true;
+    return kSound;
   }
 
   const unsigned char* chunk_;
   std::uint32_t size_;
   std::uint32_t offset_;
+  Damage unsound_;
   bool dependency_ids_;
   KnownNames* names_;
   TemplatePlan* plan_;
@@ -853,7 +858,7 @@ void ChunkEvents::StartChunk(const unsigned char* chunk, std::uint32_t size, std
   names_->Clear();
 }
 
-bool ChunkEvents::Read(std::uint32_t begin, std::uint32_t end, EventFields* event) {
+Damage ChunkEvents::Read(std::uint32_t begin, std::uint32_t end, EventFields* event) {
   Collected& found = *found_;
   found.provider = TextView();
   found.event_id = found.qualifiers = found.level = found.task = 0;
@@ -866,35 +871,39 @@ bool ChunkEvents::Read(std::uint32_t begin, std::uint32_t end, EventFields* even
   event->string_count = 0;
   event_begin_ = begin;
   Cursor in(chunk_, begin, end);
-  if (!Fragment(&in, kOutside, 0, &found)) return false;
-  if (!found.has_time) return NoteDamage("event: no creation time", offset_ + begin);
+  if (Damage damage = Fragment(&in, kOutside, 0, &found)) return damage;
+  if (!found.has_time) return Damaged("event: no creation time", offset_ + begin);
   if (event->source.size == 0) event->source = found.provider;
   event->event_id = found.qualifiers << 16 | (found.event_id & 0xFFFF);
   event->event_type = EventTypeForLevel(static_cast<std::uint8_t>(found.level));
   event->category = static_cast<std::uint16_t>(found.task);
   event->time_generated = found.time_created;
   if (!event->has_time_written) event->time_written = event->time_generated;
-  return true;
+  return kSound;
 }
 
-bool ChunkEvents::Fragment(Cursor* in, int section, int depth, Collected* found) {
+Damage ChunkEvents::Unsound() const {
+  return Damaged("record's BinXML does not add up", offset_ + event_begin_ - kRecordHeaderSize);
+}
+
+Damage ChunkEvents::Fragment(Cursor* in, int section, int depth, Collected* found) {
   if (depth > kMaxFragmentDepth)
-    return NoteDamage("BinXML: values nested deeper than any event's", offset_ + in->at());
+    return Damaged("BinXML: values nested deeper than any event's", offset_ + in->at());
   std::uint8_t token = 0;
   while (in->Peek(&token)) {
     if (token == kFragmentHeader) {
-      if (!in->Skip(4)) return false;
+      if (!in->Skip(4)) return Unsound();
     } else if (token == kTemplateInstance) {
-      if (!Instance(in, section, depth, found)) return false;
+      if (Damage damage = Instance(in, section, depth, found)) return damage;
     } else if (token == kEndOfFile) {
-      return true;
+      return kSound;
     } else if ((Kind(token)) == kOpenStart) {
       return OwnElements(in, section, depth, found);
     } else {
-      return NoteDamage("BinXML: a token no event holds", offset_ + in->at());
+      return Damaged("BinXML: a token no event holds", offset_ + in->at());
     }
   }
-  return true;
+  return kSound;
 }
 
 // An event without a template: its own elements, read as a template with
@@ -903,27 +912,30 @@ bool ChunkEvents::Fragment(Cursor* in, int section, int depth, Collected* found)
 // without one, the first element's name follows it at once, as the first
 // use of a name in a chunk does. Kept out of Fragment, which reads every
 // event: inlined there it made each 60 instructions dearer.
-bool ChunkEvents::OwnElements(Cursor* in, int section, int depth, Collected* found) {
+Damage ChunkEvents::OwnElements(Cursor* in, int section, int depth, Collected* found) {
   const std::uint32_t at = in->at();
   const bool inline_without = in->Has(9) && Load32(chunk_ + at + 5) == at + 9;
   TemplatePlan plan;
-  Compiler compiler(chunk_, size_, offset_, depth == 0 && !inline_without, names_.get(), &plan,
-                    &pending_parts_);
-  if (!compiler.Run(in, section)) return false;
+  Compiler compiler(chunk_, size_, offset_, Unsound(), depth == 0 && !inline_without, names_.get(),
+                    &plan, &pending_parts_);
+  if (Damage damage = compiler.Run(in, section)) return damage;
   return Evaluate(plan, nullptr, 0, depth, found);
 }
 
-const TemplatePlan* ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t size, int section) {
+Damage ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t size, int section,
+                           const TemplatePlan** plan) {
   const std::uint64_t key =
       static_cast<std::uint64_t>(definition) << 8 | static_cast<unsigned>(section);
   auto found = plans_.find(key);
-  return found != plans_.end() ? found->second.get() : NewPlan(definition, size, section, key);
+  if (found == plans_.end()) return NewPlan(definition, size, section, key, plan);
+  *plan = found->second.get();
+  return kSound;
 }
 
 // Kept out of PlanAt, which every event calls: inlined there, the
 // compiler's registers cost each call 11 instructions.
-const TemplatePlan* ChunkEvents::NewPlan(std::uint32_t definition, std::uint32_t size, int section,
-                                         std::uint64_t key) {
+Damage ChunkEvents::NewPlan(std::uint32_t definition, std::uint32_t size, int section,
+                            std::uint64_t key, const TemplatePlan** made) {
   std::unique_ptr<TemplatePlan> plan;
   if (spare_plans_.empty()) {
     plan.reset(new TemplatePlan);
@@ -938,34 +950,36 @@ const TemplatePlan* ChunkEvents::NewPlan(std::uint32_t definition, std::uint32_t
     plan->actions.clear();
     plan->values_needed = 0;
   }
-  Compiler compiler(chunk_, size_, offset_, true, names_.get(), plan.get(), &pending_parts_);
+  Compiler compiler(chunk_, size_, offset_, Unsound(), true, names_.get(), plan.get(),
+                    &pending_parts_);
   Cursor in(chunk_, definition + kTemplateHeaderSize, definition + kTemplateHeaderSize + size);
   // A template instance inside a template is refused with the other
   // tokens a template cannot hold: one that named itself would never end.
-  if (!compiler.Run(&in, section)) return nullptr;
+  if (Damage damage = compiler.Run(&in, section)) return damage;
   plan->of_chunk = true;
-  return (plans_[key] = std::move(plan)).get();
+  *made = (plans_[key] = std::move(plan)).get();
+  return kSound;
 }
 
-bool ChunkEvents::Instance(Cursor* in, int section, int depth, Collected* found) {
+Damage ChunkEvents::Instance(Cursor* in, int section, int depth, Collected* found) {
   std::uint32_t definition = 0;
   if (!in->Skip(1 + 1 + 4) || !in->Dword(&definition)) {
-    return NoteDamage("BinXML: template instance runs past its record", offset_ + in->at());
+    return Damaged("BinXML: template instance runs past its record", offset_ + in->at());
   }
   if (definition < kChunkHeaderSize || definition > size_ ||
       size_ - definition < kTemplateHeaderSize ||
       Load32(chunk_ + definition + 20) > size_ - definition - kTemplateHeaderSize) {
-    return NoteDamage("BinXML: template outside the chunk", offset_ + in->at() - 4);
+    return Damaged("BinXML: template outside the chunk", offset_ + in->at() - 4);
   }
   const std::uint32_t size = Load32(chunk_ + definition + 20);
   // The first event to use a template carries its definition here.
-  if (definition == in->at() && !in->Skip(kTemplateHeaderSize + size)) return false;
-  const TemplatePlan* plan = PlanAt(definition, size, section);
-  if (plan == nullptr) return false;
+  if (definition == in->at() && !in->Skip(kTemplateHeaderSize + size)) return Unsound();
+  const TemplatePlan* plan = nullptr;
+  if (Damage damage = PlanAt(definition, size, section, &plan)) return damage;
 
   std::uint32_t count = 0;
   if (!in->Dword(&count) || count > (in->end() - in->at()) / 4) {
-    return NoteDamage("BinXML: template values run past their record", offset_ + in->at());
+    return Damaged("BinXML: template values run past their record", offset_ + in->at());
   }
   std::vector<Value>& kept = values_[static_cast<std::size_t>(depth)];
   if (kept.size() < count) kept.resize(count);
@@ -981,7 +995,7 @@ bool ChunkEvents::Instance(Cursor* in, int section, int depth, Collected* found)
     at += value_size;
   }
   if (at > in->end())
-    return NoteDamage("BinXML: template values run past their record", offset_ + in->at());
+    return Damaged("BinXML: template values run past their record", offset_ + in->at());
   in->Skip(at - in->at());
   return Evaluate(*plan, values, count, depth, found);
 }
@@ -1056,16 +1070,16 @@ bool LeftOut(const Action& action, const Part* parts, const Value* values, std::
 
 // The general way, right for any action: the field's text made of all its
 // parts, as the event's XML shows it, then read as the field takes it.
-// Returns false when the event is damaged. Kept out of the loop over a
+// Returns the damage it finds. Kept out of the loop over a
 // plan's actions: inlined there, it cost 124 instructions per record walked.
-[[gnu::noinline]] bool Combine(const unsigned char* chunk, std::uint32_t offset,
-                               const TemplatePlan& plan, const Action& action, const Value* values,
-                               std::uint32_t count, Collected* found) {
+[[gnu::noinline]] Damage Combine(const unsigned char* chunk, std::uint32_t offset,
+                                 const TemplatePlan& plan, const Action& action,
+                                 const Value* values, std::uint32_t count, Collected* found) {
   EventFields* event = found->event;
   const Part* parts = plan.parts.data() + action.first_part;
   const Value* single =
       action.part_count == 1 && parts[0].is_value ? &ValueOf(parts[0], values, count) : nullptr;
-  if (action.target == Target::kString && StringsFull(*event)) return true;
+  if (action.target == Target::kString && StringsFull(*event)) return kSound;
   const NameField name = NameFieldOf(action.target, found);
   std::string* text = name.own != nullptr ? name.own : &found->text;
   text->clear();
@@ -1074,24 +1088,24 @@ bool LeftOut(const Action& action, const Part* parts, const Value* values, std::
     if (!part.is_value) {
       text->append(plan.texts.data() + part.text_at, part.text_length);
     } else if (!AppendValue(chunk, ValueOf(part, values, count), text)) {
-      return NoteDamage("BinXML: a value whose size does not fit its type",
-                        offset + ValueOf(part, values, count).at);
+      return Damaged("BinXML: a value whose size does not fit its type",
+                     offset + ValueOf(part, values, count).at);
     }
   }
 
   if (name.view != nullptr) {
     Show(*text, name.view);
-    return true;
+    return kSound;
   }
   if (std::uint32_t* number = NumberFieldOf(action.target, found)) {
     *number = Decimal(*text);
-    return true;
+    return kSound;
   }
   switch (action.target) {
     case Target::kTimeCreated:
       if (!SecondsFromXmlTime(*text, &found->time_created)) {
-        return NoteDamage("event: creation time a record cannot hold",
-                          offset + (single != nullptr ? single->at : 0));
+        return Damaged("event: creation time a record cannot hold",
+                       offset + (single != nullptr ? single->at : 0));
       }
       found->has_time = true;
       break;
@@ -1136,7 +1150,7 @@ bool LeftOut(const Action& action, const Part* parts, const Value* values, std::
     default:
       break;
   }
-  return true;
+  return kSound;
 }
 
 // The one quick way, for a field of one part that needs no text made of
@@ -1232,13 +1246,13 @@ bool TakeOnePart(const unsigned char* chunk, const TemplatePlan& plan, Target ta
 
 }  // namespace
 
-bool ChunkEvents::Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count,
-                           int depth, Collected* found) {
+Damage ChunkEvents::Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count,
+                             int depth, Collected* found) {
   // A value the event does not have is damage, not one it left out: the
   // instance holds every value its template names, empty ones too.
   if (plan.values_needed > count) {
-    return NoteDamage("BinXML: a substitution of a value the event does not have",
-                      offset_ + event_begin_);
+    return Damaged("BinXML: a substitution of a value the event does not have",
+                   offset_ + event_begin_);
   }
   // Held in locals: the texts written below are chars, which the compiler
   // must assume could change the plan's and this object's fields.
@@ -1251,9 +1265,9 @@ bool ChunkEvents::Evaluate(const TemplatePlan& plan, const Value* values, std::u
       const Value& value = ValueOf(*first, values, count);
       if (value.type == kTypeNull) continue;
       if (value.type != kTypeBinXml)
-        return NoteDamage("BinXML: a value of elements that is no BinXML", offset_ + value.at);
+        return Damaged("BinXML: a value of elements that is no BinXML", offset_ + value.at);
       Cursor nested(chunk_, value.at, value.at + value.size);
-      if (!Fragment(&nested, action->section, depth + 1, found)) return false;
+      if (Damage damage = Fragment(&nested, action->section, depth + 1, found)) return damage;
       continue;
     }
     if (action->all_optional && LeftOut(*action, first, values, count)) continue;
@@ -1261,9 +1275,10 @@ bool ChunkEvents::Evaluate(const TemplatePlan& plan, const Value* values, std::u
         TakeOnePart(chunk_, plan, action->target, *first, values, count, found)) {
       continue;
     }
-    if (!Combine(chunk_, offset_, plan, *action, values, count, found)) return false;
+    if (Damage damage = Combine(chunk_, offset_, plan, *action, values, count, found))
+      return damage;
   }
-  return true;
+  return kSound;
 }
 
 }  // namespace evtx

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "evtx_record.h"
+#include "log_damage.h"
 
 namespace evtx {
 
@@ -41,11 +42,11 @@ class ChunkEvents {
   // *event, whose number and time written are set already; its user and
   // data may point into the chunk. Without a time written that a record
   // can hold, the creation time is written there. Only the System child of
-  // the root Event element gives the System values. Returns false (and
-  // notes why) when the event is damaged: a token, size, offset or name
-  // that does not add up, nesting too deep, a value substituted that the
-  // event does not have, or no creation time a record can hold.
-  bool Read(std::uint32_t begin, std::uint32_t end, EventFields* event);
+  // the root Event element gives the System values. Returns the damage
+  // found in the event: a token, size, offset or name that does not add
+  // up, nesting too deep, a value substituted that the event does not
+  // have, or no creation time a record can hold.
+  Damage Read(std::uint32_t begin, std::uint32_t end, EventFields* event);
 
   // Declared here for the reader's helpers; their parts are in binxml.cpp.
   struct Value {
@@ -57,14 +58,20 @@ class ChunkEvents {
   class Cursor;
 
  private:
-  bool Fragment(Cursor* in, int section, int depth, Collected* found);
-  bool Instance(Cursor* in, int section, int depth, Collected* found);
-  [[gnu::noinline]] bool OwnElements(Cursor* in, int section, int depth, Collected* found);
-  bool Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count, int depth,
-                Collected* found);
-  const TemplatePlan* PlanAt(std::uint32_t definition, std::uint32_t size, int section);
-  [[gnu::noinline]] const TemplatePlan* NewPlan(std::uint32_t definition, std::uint32_t size,
-                                                int section, std::uint64_t key);
+  Damage Fragment(Cursor* in, int section, int depth, Collected* found);
+  Damage Instance(Cursor* in, int section, int depth, Collected* found);
+  [[gnu::noinline]] Damage OwnElements(Cursor* in, int section, int depth, Collected* found);
+  Damage Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count, int depth,
+                  Collected* found);
+  // Sets *plan to the plan of the template at `definition`, made at its
+  // first use in the chunk.
+  Damage PlanAt(std::uint32_t definition, std::uint32_t size, int section,
+                const TemplatePlan** plan);
+  [[gnu::noinline]] Damage NewPlan(std::uint32_t definition, std::uint32_t size, int section,
+                                   std::uint64_t key, const TemplatePlan** made);
+  // The verdict on the event's BinXML where no check says more: the
+  // record's, at its start.
+  Damage Unsound() const;
 
   bool quick_;
   const unsigned char* chunk_ = nullptr;
