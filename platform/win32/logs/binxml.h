@@ -48,7 +48,8 @@ class ChunkEvents {
   // have, or no creation time a record can hold.
   Damage Read(std::uint32_t begin, std::uint32_t end, EventFields* event);
 
-  // Declared here for the reader's helpers; their parts are in binxml.cpp.
+  // Declared here for the reader's helpers: Cursor in binxml_format.h,
+  // Collected in event_fields.h.
   struct Value {
     std::uint8_t type;
     std::uint16_t size;
