@@ -229,11 +229,11 @@ bool TakeOnePart(const unsigned char* chunk, const TemplatePlan& plan, Target ta
     case Target::kTask: {
       // The unsigned types of 8, 16 and 32 bits.
       std::uint32_t* number = NumberFieldOf(target, found);
-      if (value.type == 0x04 && value.size == 1) {
+      if (value.type == kTypeUInt8 && value.size == 1) {
         *number = bytes[0];
-      } else if (value.type == 0x06 && value.size == 2) {
+      } else if (value.type == kTypeUInt16 && value.size == 2) {
         *number = Load16(bytes);
-      } else if (value.type == 0x08 && value.size == 4) {
+      } else if (value.type == kTypeUInt32 && value.size == 4) {
         *number = Load32(bytes);
       } else {
         return false;
