@@ -33,8 +33,8 @@ void ChunkEvents::StartChunk(const unsigned char* chunk, std::uint32_t size, std
   size_ = size;
   offset_ = offset;
   // The plans' room is kept for the next chunk's, which are mostly alike
-  // (54 instructions per record walked); not more than a System log's
-  // chunk uses, nor a plan grown large.
+  // (bench/RESULTS.md); not more than a System log's chunk uses, nor a
+  // plan grown large.
   for (auto& entry : plans_) {
     const TemplatePlan& plan = *entry.second;
     if (spare_plans_.size() < kSparePlans && plan.texts.capacity() <= kSpareRoom &&
@@ -100,7 +100,7 @@ Damage ChunkEvents::Fragment(Cursor* in, int section, int depth, Collected* foun
 // own may (as a template's do) or not (as forwarded events are written):
 // without one, the first element's name follows it at once, as the first
 // use of a name in a chunk does. Kept out of Fragment, which reads every
-// event: inlined there it made each 60 instructions dearer.
+// event: inlined there it made each dearer (bench/RESULTS.md).
 Damage ChunkEvents::OwnElements(Cursor* in, int section, int depth, Collected* found) {
   const std::uint32_t at = in->at();
   const bool inline_without = in->Has(9) && Load32(chunk_ + at + 5) == at + 9;
@@ -124,7 +124,7 @@ Damage ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t size, int sec
 }
 
 // Kept out of PlanAt, which every event calls: inlined there, the
-// compiler's registers cost each call 11 instructions.
+// registers the compiler saves made each call dearer (bench/RESULTS.md).
 Damage ChunkEvents::NewPlan(std::uint32_t definition, std::uint32_t size, int section,
                             std::uint64_t key, const TemplatePlan** made) {
   std::unique_ptr<TemplatePlan> plan;

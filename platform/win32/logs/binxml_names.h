@@ -38,7 +38,7 @@ enum class Known : std::uint8_t {
 // What the names at offsets of the chunk are, learned at the first
 // reference to each: a chunk's templates name the same few dozen names
 // over and over, each by the offset of its one copy. Comparing each
-// reference instead cost 137 more instructions per record walked.
+// reference instead made every record walked dearer (bench/RESULTS.md).
 struct KnownNames {
   static constexpr std::size_t kSlots = 256;
   std::uint32_t offsets[kSlots] = {};  // 0 for none: no name lies in the chunk's header

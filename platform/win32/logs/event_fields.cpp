@@ -82,8 +82,9 @@ bool LeftOut(const Action& action, const Part* parts, const Value* values, std::
 
 // The general way, right for any action: the field's text made of all its
 // parts, as the event's XML shows it, then read as the field takes it.
-// Returns the damage it finds. Kept out of the loop over a
-// plan's actions: inlined there, it cost 124 instructions per record walked.
+// Returns the damage it finds. Kept out of the loop over a plan's
+// actions, which it makes dearer for every record when inlined there
+// (bench/RESULTS.md).
 [[gnu::noinline]] Damage Combine(const unsigned char* chunk, std::uint32_t offset,
                                  const TemplatePlan& plan, const Action& action,
                                  const Value* values, std::uint32_t count, Collected* found) {
@@ -171,9 +172,9 @@ bool LeftOut(const Action& action, const Part* parts, const Value* values, std::
 // taken as it is (a string, a FILETIME or SYSTEMTIME, an unsigned number
 // of up to 32 bits, a security identifier, binary data). It takes only
 // what it reads as Combine would and leaves the rest, damage included, to
-// Combine (a test holds the two to the same records). On the 20 MB log of
-// bench/RESULTS.md, per record walked: 2,802 instructions with it, 11,899
-// with Combine alone (callgrind); `uptime /s FAR` 28 ms against 75 ms.
+// Combine (a test holds the two to the same records). Most fields of a
+// System log are taken this way, and a walk with Combine alone costs
+// several times as much (bench/RESULTS.md).
 bool TakeOnePart(const unsigned char* chunk, const TemplatePlan& plan, Target target,
                  const Part& part, const Value* values, std::uint32_t count, Collected* found) {
   EventFields* event = found->event;
