@@ -113,20 +113,19 @@ Damage ChunkEvents::OwnElements(Cursor* in, int section, int depth, Collected* f
   return Evaluate(plan, nullptr, 0, depth, found);
 }
 
-Damage ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t size, int section,
-                           const TemplatePlan** plan) {
+const TemplatePlan* ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t size, int section,
+                                        Damage* damage) {
   const std::uint64_t key =
       static_cast<std::uint64_t>(definition) << 8 | static_cast<unsigned>(section);
   auto found = plans_.find(key);
-  if (found == plans_.end()) return NewPlan(definition, size, section, key, plan);
-  *plan = found->second.get();
-  return kSound;
+  return found != plans_.end() ? found->second.get()
+                               : NewPlan(definition, size, section, key, damage);
 }
 
 // Kept out of PlanAt, which every event calls: inlined there, the
 // registers the compiler saves made each call dearer (bench/RESULTS.md).
-Damage ChunkEvents::NewPlan(std::uint32_t definition, std::uint32_t size, int section,
-                            std::uint64_t key, const TemplatePlan** made) {
+const TemplatePlan* ChunkEvents::NewPlan(std::uint32_t definition, std::uint32_t size, int section,
+                                         std::uint64_t key, Damage* damage) {
   std::unique_ptr<TemplatePlan> plan;
   if (spare_plans_.empty()) {
     plan.reset(new TemplatePlan);
@@ -144,13 +143,11 @@ Damage ChunkEvents::NewPlan(std::uint32_t definition, std::uint32_t size, int se
   Cursor in(chunk_, definition + kTemplateHeaderSize, definition + kTemplateHeaderSize + size);
   // A template instance inside a template is refused with the other
   // tokens a template cannot hold: one that named itself would never end.
-  if (Damage damage = CompileTemplate({chunk_, size_, offset_, Unsound()}, true, names_.get(), &in,
-                                      section, plan.get(), &pending_parts_)) {
-    return damage;
-  }
+  *damage = CompileTemplate({chunk_, size_, offset_, Unsound()}, true, names_.get(), &in, section,
+                            plan.get(), &pending_parts_);
+  if (*damage) return nullptr;
   plan->of_chunk = true;
-  *made = (plans_[key] = std::move(plan)).get();
-  return kSound;
+  return (plans_[key] = std::move(plan)).get();
 }
 
 Damage ChunkEvents::Instance(Cursor* in, int section, int depth, Collected* found) {
@@ -166,8 +163,9 @@ Damage ChunkEvents::Instance(Cursor* in, int section, int depth, Collected* foun
   const std::uint32_t size = Load32(chunk_ + definition + 20);
   // The first event to use a template carries its definition here.
   if (definition == in->at() && !in->Skip(kTemplateHeaderSize + size)) return Unsound();
-  const TemplatePlan* plan = nullptr;
-  if (Damage damage = PlanAt(definition, size, section, &plan)) return damage;
+  Damage damage;
+  const TemplatePlan* plan = PlanAt(definition, size, section, &damage);
+  if (plan == nullptr) return damage;
 
   std::uint32_t count = 0;
   if (!in->Dword(&count) || count > (in->end() - in->at()) / 4) {

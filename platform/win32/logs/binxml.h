@@ -64,12 +64,12 @@ class ChunkEvents {
   [[gnu::noinline]] Damage OwnElements(Cursor* in, int section, int depth, Collected* found);
   Damage Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count, int depth,
                   Collected* found);
-  // Sets *plan to the plan of the template at `definition`, made at its
-  // first use in the chunk.
-  Damage PlanAt(std::uint32_t definition, std::uint32_t size, int section,
-                const TemplatePlan** plan);
-  [[gnu::noinline]] Damage NewPlan(std::uint32_t definition, std::uint32_t size, int section,
-                                   std::uint64_t key, const TemplatePlan** made);
+  // The plan of the template at `definition`, made at its first use in the
+  // chunk; none, and *damage set, when the template is damaged.
+  const TemplatePlan* PlanAt(std::uint32_t definition, std::uint32_t size, int section,
+                             Damage* damage);
+  [[gnu::noinline]] const TemplatePlan* NewPlan(std::uint32_t definition, std::uint32_t size,
+                                                int section, std::uint64_t key, Damage* damage);
   // The verdict on the event's BinXML where no check says more: the
   // record's, at its start.
   Damage Unsound() const;
