@@ -3,6 +3,14 @@
 // made. A template is read once per chunk into a plan that says which of
 // the fields it fills and from which of an event's values, so an event
 // that uses it costs little more than reading its values.
+//
+// Where each part of it lies: the tokens, limits and checked span of a
+// chunk in binxml_format.h, the value types in binxml_value_types.h; the
+// names that fields are found by in binxml_names; a template read into a
+// plan in template_compiler (the plan in template_plan.h); a plan filled
+// from an event's values in event_fields; a value as text, and text back
+// into a record's value, in evtx_values. Here: fragments, template
+// instances and the plans of a chunk.
 #ifndef UPTIME_PLATFORM_LOGS_BINXML_H
 #define UPTIME_PLATFORM_LOGS_BINXML_H
 
