@@ -1,5 +1,3 @@
-// Reads a template's (or an event's own) BinXML once into a plan: which
-// fields it fills, from which literal text and which of an event's values.
 #include "template_compiler.h"
 
 #include <algorithm>
