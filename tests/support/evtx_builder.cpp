@@ -4,13 +4,13 @@
 #include <map>
 #include <stdexcept>
 
+#include "binxml_value_types.h"
 #include "evtx_format.h"
 #include "text_primitives.h"
 
 namespace {
 
-constexpr std::uint8_t kString = 0x01, kUInt8 = 0x04, kUInt16 = 0x06, kUInt64 = 0x0A,
-                       kBinary = 0x0E, kFiletime = 0x11, kSid = 0x13, kBinXml = 0x21;
+using namespace evtx;
 
 void Put(std::vector<unsigned char>* out, std::size_t at, std::uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i)
@@ -83,7 +83,7 @@ class ChunkWriter {
     Int(0x06, 1);
     Name(name);
     Int(0x05, 1);
-    Int(kString, 1);
+    Int(kTypeString, 1);
     Int(text.size(), 2);
     for (char c : text) Int(static_cast<unsigned char>(c), 2);
     Put(&chunk_, list, at_ - list - 4, 4);
@@ -97,7 +97,7 @@ class ChunkWriter {
     if (!attribute.empty()) LiteralAttribute(attribute, text);
     Int(0x02, 1);
     Int(0x05, 1);
-    Int(kString, 1);
+    Int(kTypeString, 1);
     Int(content.size(), 2);
     for (char c : content) Int(static_cast<unsigned char>(c), 2);
     Int(0x04, 1);
@@ -166,7 +166,7 @@ class ChunkWriter {
     Put(&chunk_, size_at, at_ - size_at - 4, 4);
   }
 
-  // The values of an instance; a value of type kBinXml is written by
+  // The values of an instance; a value of type kTypeBinXml is written by
   // `nested` in its place.
   template <typename Nested>
   void Values(const std::vector<EvtxValue>& values, Nested nested) {
@@ -179,7 +179,7 @@ class ChunkWriter {
     }
     for (std::size_t i = 0; i < values.size(); ++i) {
       const std::size_t start = at_;
-      if (values[i].type == kBinXml) {
+      if (values[i].type == kTypeBinXml) {
         nested();
       } else {
         Bytes(values[i].bytes);
@@ -207,23 +207,23 @@ EvtxValue Optional(std::uint8_t type, std::vector<unsigned char> bytes) {
 
 void WriteEvent(ChunkWriter* w, std::uint64_t number, const EvtxEvent& e) {
   std::vector<EvtxValue> values = {
-      {kString, Utf16(e.provider)},
-      Optional(kString, Utf16(e.source_name)),
-      e.qualifiers != 0 ? Number(kUInt16, e.qualifiers, 2) : EvtxValue{0, {}},
-      Number(kUInt16, e.event_id, 2),
-      Number(kUInt8, e.level, 1),
-      Number(kUInt16, e.task, 2),
-      Number(kFiletime, e.created, 8),
-      Number(kUInt64, number, 8),
-      {kString, Utf16(e.computer)},
-      Optional(kSid, e.sid),
+      {kTypeString, Utf16(e.provider)},
+      Optional(kTypeString, Utf16(e.source_name)),
+      e.qualifiers != 0 ? Number(kTypeUInt16, e.qualifiers, 2) : EvtxValue{0, {}},
+      Number(kTypeUInt16, e.event_id, 2),
+      Number(kTypeUInt8, e.level, 1),
+      Number(kTypeUInt16, e.task, 2),
+      Number(kTypeFiletime, e.created, 8),
+      Number(kTypeUInt64, number, 8),
+      {kTypeString, Utf16(e.computer)},
+      Optional(kTypeSid, e.sid),
   };
   const bool user = !e.user_data.empty();
   if (user) {
-    values.push_back({kBinXml, {}});
+    values.push_back({kTypeBinXml, {}});
   } else {
-    for (const std::string& s : e.strings) values.push_back({kString, Utf16(s)});
-    values.push_back(Optional(kBinary, e.binary));
+    for (const std::string& s : e.strings) values.push_back({kTypeString, Utf16(s)});
+    values.push_back(Optional(kTypeBinary, e.binary));
   }
   for (const auto& [index, value] : e.values_as) values.at(index) = value;
   const std::size_t strings = e.strings.size();
@@ -242,14 +242,15 @@ void WriteEvent(ChunkWriter* w, std::uint64_t number, const EvtxEvent& e) {
     w->Int(0x02, 1);
     const std::size_t system = w->Start("System", false);
     w->Int(0x02, 1);
-    w->WithAttributes("Provider", {{"Name", 0}, {"EventSourceName", 1}}, {kString, kString});
-    w->WithAttributes("EventID", {{"Qualifiers", 2}}, {kUInt16}, 3, kUInt16);
-    w->Leaf("Level", 4, kUInt8);
-    w->Leaf("Task", 5, kUInt16);
-    w->WithAttributes("TimeCreated", {{"SystemTime", 6}}, {kFiletime});
-    w->Leaf("EventRecordID", 7, kUInt64);
-    w->Leaf("Computer", 8, kString);
-    w->WithAttributes("Security", {{"UserID", 9}}, {kSid});
+    w->WithAttributes("Provider", {{"Name", 0}, {"EventSourceName", 1}},
+                      {kTypeString, kTypeString});
+    w->WithAttributes("EventID", {{"Qualifiers", 2}}, {kTypeUInt16}, 3, kTypeUInt16);
+    w->Leaf("Level", 4, kTypeUInt8);
+    w->Leaf("Task", 5, kTypeUInt16);
+    w->WithAttributes("TimeCreated", {{"SystemTime", 6}}, {kTypeFiletime});
+    w->Leaf("EventRecordID", 7, kTypeUInt64);
+    w->Leaf("Computer", 8, kTypeString);
+    w->WithAttributes("Security", {{"UserID", 9}}, {kTypeSid});
     w->Int(0x04, 1);
     w->End(system);
     if (!e.stray_system.empty()) {
@@ -272,20 +273,20 @@ void WriteEvent(ChunkWriter* w, std::uint64_t number, const EvtxEvent& e) {
     if (user) {
       const std::size_t data = w->Start("UserData", false);
       w->Int(0x02, 1);
-      w->Substitution(10, kBinXml, false);
+      w->Substitution(10, kTypeBinXml, false);
       w->Int(0x04, 1);
       w->End(data);
     } else {
       const std::size_t data = w->Start("EventData", false);
       w->Int(0x02, 1);
       for (std::size_t i = 0; i < strings; ++i) {
-        w->Leaf("Data", static_cast<std::uint16_t>(10 + i), kString, "Name",
+        w->Leaf("Data", static_cast<std::uint16_t>(10 + i), kTypeString, "Name",
                 "param" + std::to_string(i + 1));
       }
       // The Binary element is left out with its optional value.
       const std::size_t binary = w->Start("Binary", false);
       w->Int(0x02, 1);
-      w->Substitution(static_cast<std::uint16_t>(10 + strings), kBinary, true);
+      w->Substitution(static_cast<std::uint16_t>(10 + strings), kTypeBinary, true);
       w->Int(0x04, 1);
       w->End(binary);
       w->Int(0x04, 1);

@@ -3,6 +3,14 @@
 // made. A template is read once per chunk into a plan that says which of
 // the fields it fills and from which of an event's values, so an event
 // that uses it costs little more than reading its values.
+//
+// Where each part of it lies: the tokens, limits and checked span of a
+// chunk in binxml_format.h, the value types in binxml_value_types.h; the
+// names that fields are found by in binxml_names; a template read into a
+// plan in template_compiler (the plan in template_plan.h); a plan filled
+// from an event's values in event_fields; a value as text, and text back
+// into a record's value, in evtx_values. Here: fragments, template
+// instances and the plans of a chunk.
 #ifndef UPTIME_PLATFORM_LOGS_BINXML_H
 #define UPTIME_PLATFORM_LOGS_BINXML_H
 
@@ -12,6 +20,7 @@
 #include <vector>
 
 #include "evtx_record.h"
+#include "log_damage.h"
 
 namespace evtx {
 
@@ -41,13 +50,14 @@ class ChunkEvents {
   // *event, whose number and time written are set already; its user and
   // data may point into the chunk. Without a time written that a record
   // can hold, the creation time is written there. Only the System child of
-  // the root Event element gives the System values. Returns false (and
-  // notes why) when the event is damaged: a token, size, offset or name
-  // that does not add up, nesting too deep, a value substituted that the
-  // event does not have, or no creation time a record can hold.
-  bool Read(std::uint32_t begin, std::uint32_t end, EventFields* event);
+  // the root Event element gives the System values. Returns the damage
+  // found in the event: a token, size, offset or name that does not add
+  // up, nesting too deep, a value substituted that the event does not
+  // have, or no creation time a record can hold.
+  Damage Read(std::uint32_t begin, std::uint32_t end, EventFields* event);
 
-  // Declared here for the reader's helpers; their parts are in binxml.cpp.
+  // Declared here for the reader's helpers: Cursor in binxml_format.h,
+  // Collected in event_fields.h.
   struct Value {
     std::uint8_t type;
     std::uint16_t size;
@@ -57,14 +67,20 @@ class ChunkEvents {
   class Cursor;
 
  private:
-  bool Fragment(Cursor* in, int section, int depth, Collected* found);
-  bool Instance(Cursor* in, int section, int depth, Collected* found);
-  [[gnu::noinline]] bool OwnElements(Cursor* in, int section, int depth, Collected* found);
-  bool Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count, int depth,
-                Collected* found);
-  const TemplatePlan* PlanAt(std::uint32_t definition, std::uint32_t size, int section);
+  Damage Fragment(Cursor* in, int section, int depth, Collected* found);
+  Damage Instance(Cursor* in, int section, int depth, Collected* found);
+  [[gnu::noinline]] Damage OwnElements(Cursor* in, int section, int depth, Collected* found);
+  Damage Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count, int depth,
+                  Collected* found);
+  // The plan of the template at `definition`, made at its first use in the
+  // chunk; none, and *damage set, when the template is damaged.
+  const TemplatePlan* PlanAt(std::uint32_t definition, std::uint32_t size, int section,
+                             Damage* damage);
   [[gnu::noinline]] const TemplatePlan* NewPlan(std::uint32_t definition, std::uint32_t size,
-                                                int section, std::uint64_t key);
+                                                int section, std::uint64_t key, Damage* damage);
+  // The verdict on the event's BinXML where no check says more: the
+  // record's, at its start.
+  Damage Unsound() const;
 
   bool quick_;
   const unsigned char* chunk_ = nullptr;

@@ -100,55 +100,51 @@ std::size_t ConvertedSizeLimit(const unsigned char* record, std::uint32_t length
 
 }  // namespace
 
-DWORD EvtReader::Refuse(const char* reason, std::uint64_t offset) {
-  NoteDamage(reason, offset);
-  return CorruptVerdict(bytes_->Path(), reason, offset);
-}
-
 DWORD EvtReader::Open() {
-  ForgetDamage();
   size_ = bytes_->Size();
   if (size_ < kHeaderSize + kEofRecordSize)
-    return Refuse("file too short for a header and an end record", size_);
+    return Refuse(Damaged("file too short for a header and an end record", size_));
   const unsigned char* head = bytes_->At(0, kHeaderSize);
-  if (head == nullptr) return Refuse("file header unreadable", 0);
+  if (head == nullptr) return Refuse(Damaged("file header unreadable", 0));
   if (Load32(head + kHeaderSignature) != kSignature)
-    return Refuse("file header: no signature", kHeaderSignature);
+    return Refuse(Damaged("file header: no signature", kHeaderSignature));
   if (Load32(head + kHeaderLeadingSize) != kHeaderSize ||
       Load32(head + kHeaderEndHeaderSize) != kHeaderSize) {
-    return Refuse("file header: size is not 48", kHeaderLeadingSize);
+    return Refuse(Damaged("file header: size is not 48", kHeaderLeadingSize));
   }
   if (Load32(head + kHeaderMajorVersion) != 1)
-    return Refuse("file header: major version is not 1", kHeaderMajorVersion);
+    return Refuse(Damaged("file header: major version is not 1", kHeaderMajorVersion));
   std::uint32_t start = Load32(head + kHeaderStartOffset);
   std::uint32_t end = Load32(head + kHeaderEndOffset);
   const bool dirty = (Load32(head + kHeaderFlags) & kFlagDirty) != 0;
   const std::uint32_t header_next = Load32(head + kHeaderCurrentRecord);
   if (!InRing(start) || !InRing(end))
-    return Refuse("file header: start or end offset outside the file", kHeaderStartOffset);
+    return Refuse(Damaged("file header: start or end offset outside the file", kHeaderStartOffset));
   // A log copied while the service kept it open (dirty) goes on past the
   // header's end: the true end is where its records lead.
-  if (dirty && !FollowToEndRecord(header_next, &end))
-    return CorruptVerdict(bytes_->Path(), "records: no end record where they lead", end);
+  if (dirty) {
+    if (Damage damage = FollowToEndRecord(header_next, &end)) return Refuse(damage);
+  }
 
   // The end-of-file record is rewritten with every record, so its numbers
   // hold even when the header was not brought up to date.
   const unsigned char* eof = Bytes(end, kEofRecordSize);
   if (eof == nullptr || Load32(eof) != kEofRecordSize ||
       Load32(eof + kEofRecordSize - 4) != kEofRecordSize) {
-    return Refuse("end record: size is not 40", end);
+    return Refuse(Damaged("end record: size is not 40", end));
   }
   for (std::uint32_t i = 0; i < 4; ++i) {
     if (Load32(eof + kEofFirstMarker + 4 * i) != kEofMarkers[i])
-      return Refuse("end record: markers do not match", end);
+      return Refuse(Damaged("end record: markers do not match", end));
   }
   if (dirty) {
     if (Load32(eof + kEofEndOffset) != end)
-      return Refuse("end record: its end offset is not where it lies", end + kEofEndOffset);
+      return Refuse(
+          Damaged("end record: its end offset is not where it lies", end + kEofEndOffset));
     // Records written since the header may have overwritten the oldest.
     start = Load32(eof + kEofStartOffset);
     if (!InRing(start))
-      return Refuse("end record: start offset outside the file", end + kEofStartOffset);
+      return Refuse(Damaged("end record: start offset outside the file", end + kEofStartOffset));
   }
   const std::uint32_t current = Load32(eof + kEofCurrentRecord);
   const std::uint32_t oldest = Load32(eof + kEofOldestRecord);
@@ -159,13 +155,12 @@ DWORD EvtReader::Open() {
   // The newest record ends where the end-of-file record begins.
   std::uint32_t oldest_length = 0;
   std::uint32_t newest_length = 0;
-  if (!Word(start, &oldest_length) || !RecordAt(start, oldest_length, oldest, &oldest_)) {
-    return CorruptVerdict(bytes_->Path(), "oldest record damaged", start);
-  }
-  if (!Word(Back(end, 4), &newest_length) || newest_length > Ring() ||
-      !RecordAt(Back(end, newest_length), newest_length, current - 1, &newest_)) {
-    return CorruptVerdict(bytes_->Path(), "newest record damaged", end);
-  }
+  if (Damage damage = Word(start, &oldest_length)) return Refuse(damage);
+  if (Damage damage = RecordAt(start, oldest_length, oldest, &oldest_)) return Refuse(damage);
+  if (Damage damage = Word(Back(end, 4), &newest_length)) return Refuse(damage);
+  if (newest_length > Ring()) return Refuse(Damaged("newest record damaged", end));
+  if (Damage damage = RecordAt(Back(end, newest_length), newest_length, current - 1, &newest_))
+    return Refuse(damage);
   oldest_number_ = oldest;
   number_count_ = current - oldest;
   last_ = newest_;
@@ -178,19 +173,19 @@ bool EvtReader::InRing(std::uint32_t offset) const {
   return offset >= kHeaderSize && offset < size_;
 }
 
-bool EvtReader::FollowToEndRecord(std::uint32_t number, std::uint32_t* end) {
+Damage EvtReader::FollowToEndRecord(std::uint32_t number, std::uint32_t* end) {
   std::uint64_t followed = 0;
   for (;;) {
     std::uint32_t length = 0;
-    if (!Word(*end, &length)) return false;
-    if (length == kEofRecordSize) return true;  // no record is that short
+    if (Damage damage = Word(*end, &length)) return damage;
+    if (length == kEofRecordSize) return kSound;  // no record is that short
     if (length < kRecordHeaderSize + 4)
-      return NoteDamage("end record: not where the records lead", *end);
+      return Damaged("end record: not where the records lead", *end);
     Position record;
-    if (!RecordAt(*end, length, number, &record)) return false;
+    if (Damage damage = RecordAt(*end, length, number, &record)) return damage;
     followed += length;
     if (followed > Ring())
-      return NoteDamage("records: run round the whole file to no end record", *end);
+      return Damaged("records: run round the whole file to no end record", *end);
     *end = Forward(*end, length);
     ++number;
   }
@@ -217,51 +212,56 @@ const unsigned char* EvtReader::Joined(std::uint32_t offset, std::uint32_t count
   return joined_.data();
 }
 
-bool EvtReader::Word(std::uint32_t offset, std::uint32_t* value) {
+Damage EvtReader::Word(std::uint32_t offset, std::uint32_t* value) {
   const unsigned char* bytes = Bytes(offset, 4);
-  if (bytes == nullptr) return NoteDamage("record: cut short or unreadable", offset);
+  if (bytes == nullptr) return Damaged("record: cut short or unreadable", offset);
   *value = Load32(bytes);
-  return true;
+  return kSound;
 }
 
-bool EvtReader::RecordAt(std::uint32_t offset, std::uint32_t length, std::uint32_t number,
-                         Position* position) {
+Damage EvtReader::RecordAt(std::uint32_t offset, std::uint32_t length, std::uint32_t number,
+                           Position* position) {
   if (length < kRecordHeaderSize + 4 || length % 4 != 0 || length > Ring()) {
-    return NoteDamage("record: length does not add up", offset);
+    return Damaged("record: length does not add up", offset);
   }
   const unsigned char* record = Bytes(offset, length);
-  if (record == nullptr) return NoteDamage("record: cut short or unreadable", offset);
+  if (record == nullptr) return Damaged("record: cut short or unreadable", offset);
   if (Load32(record + kRecordReserved) != kSignature)
-    return NoteDamage("record: no signature", offset + kRecordReserved);
+    return Damaged("record: no signature", offset + kRecordReserved);
   if (Load32(record + kRecordLength) != length || Load32(record + length - 4) != length) {
-    return NoteDamage("record: length does not add up", offset);
+    return Damaged("record: length does not add up", offset);
   }
   if (Load32(record + kRecordNumber) != number)
-    return NoteDamage("record: number out of sequence", offset + kRecordNumber);
+    return Damaged("record: number out of sequence", offset + kRecordNumber);
   *position = {number, offset, length};
-  return true;
+  return kSound;
 }
 
-bool EvtReader::Next(const Position& from, Position* next) {
+Damage EvtReader::Next(const Position& from, Position* next) {
   const std::uint32_t offset = Forward(from.offset, from.length);
   std::uint32_t length = 0;
-  return Word(offset, &length) && RecordAt(offset, length, from.number + 1, next);
+  if (Damage damage = Word(offset, &length)) return damage;
+  return RecordAt(offset, length, from.number + 1, next);
 }
 
 // A record's length is also its last word, just before the next record.
-bool EvtReader::Previous(const Position& from, Position* previous) {
+Damage EvtReader::Previous(const Position& from, Position* previous) {
   std::uint32_t length = 0;
-  if (!Word(Back(from.offset, 4), &length) || length > Ring()) return false;
+  const std::uint32_t word = Back(from.offset, 4);
+  if (Damage damage = Word(word, &length)) return damage;
+  if (length > Ring()) return Damaged("record: length does not add up", word);
   return RecordAt(Back(from.offset, length), length, from.number - 1, previous);
 }
 
-bool EvtReader::Locate(std::uint32_t number, Position* position) {
+Damage EvtReader::Locate(std::uint32_t number, Position* position) {
   // A walk asks for the record next to the last one.
   if (number == last_.number - 1 || number == last_.number + 1) {
     Position next;
-    if (!(number == last_.number + 1 ? Next(last_, &next) : Previous(last_, &next))) return false;
+    if (Damage damage = number == last_.number + 1 ? Next(last_, &next) : Previous(last_, &next)) {
+      return damage;
+    }
     last_ = *position = next;
-    return true;
+    return kSound;
   }
   // Otherwise from the nearest known record, counting from the oldest.
   const std::uint32_t target = number - oldest_.number;
@@ -273,31 +273,30 @@ bool EvtReader::Locate(std::uint32_t number, Position* position) {
   if (distance(oldest_) < distance(from)) from = oldest_;
   if (distance(newest_) < distance(from)) from = newest_;
   while (from.number != number) {
-    const bool stepped =
-        from.number - oldest_.number < target ? Next(from, &from) : Previous(from, &from);
-    if (!stepped) return false;
+    if (Damage damage =
+            from.number - oldest_.number < target ? Next(from, &from) : Previous(from, &from)) {
+      return damage;
+    }
   }
   last_ = *position = from;
-  return true;
+  return kSound;
 }
 
 DWORD EvtReader::WriteAnsi(std::uint32_t number, std::vector<unsigned char>* out, std::size_t at,
                            std::uint32_t* length) {
-  ForgetDamage();
   Position position;
-  if (!Holds(number) || !Locate(number, &position))
-    return CorruptVerdict(bytes_->Path(), "record not found", 0);
+  if (!Holds(number)) return Refuse(Damaged("record not found", 0));
+  if (Damage damage = Locate(number, &position)) return Refuse(damage);
   // Fetched once more, as the record's bytes may have been read again since
   // it was found: what is converted must still be the record.
   const unsigned char* record = Bytes(position.offset, position.length);
   if (record == nullptr || Load32(record + kRecordLength) != position.length ||
       Load32(record + kRecordNumber) != number ||
       Load32(record + position.length - 4) != position.length) {
-    return CorruptVerdict(bytes_->Path(), "record changed while it was read", position.offset);
+    return Refuse(Damaged("record changed while it was read", position.offset));
   }
   if (!WideRecordToAnsi(record, position.length, out, at, length)) {
-    return CorruptVerdict(bytes_->Path(), "record: a name, string or offset outside the record",
-                          position.offset);
+    return Refuse(Damaged("record: a name, string or offset outside the record", position.offset));
   }
   return ERROR_SUCCESS;
 }

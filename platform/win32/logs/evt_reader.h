@@ -12,7 +12,7 @@
 #include <windows.h>
 
 #include "log_bytes.h"
-#include "record_source.h"
+#include "log_damage.h"
 
 // Writes the record (in the Unicode layout of the log and of the service's
 // read call, `length` bytes that end with the length again) in the ANSI
@@ -22,9 +22,9 @@
 bool WideRecordToAnsi(const unsigned char* record, std::uint32_t length,
                       std::vector<unsigned char>* out, std::size_t at, std::uint32_t* written);
 
-class EvtReader : public RecordSource {
+class EvtReader : public SavedLogReader {
  public:
-  explicit EvtReader(std::unique_ptr<LogBytes> bytes) : bytes_(std::move(bytes)) {}
+  explicit EvtReader(std::unique_ptr<LogBytes> bytes) : SavedLogReader(std::move(bytes)) {}
 
   // Checks the header, the end-of-file record and the oldest and newest
   // records. A header marked dirty is trusted only for where the records
@@ -45,7 +45,6 @@ class EvtReader : public RecordSource {
 
   // The records lie in a ring from the end of the header to the end of the
   // file; these step through it by at most its size.
-  DWORD Refuse(const char* reason, std::uint64_t offset);
   std::uint32_t Ring() const;
   bool InRing(std::uint32_t offset) const;
   std::uint32_t Forward(std::uint32_t offset, std::uint32_t distance) const;
@@ -57,21 +56,20 @@ class EvtReader : public RecordSource {
     return count <= size_ - offset ? bytes_->At(offset, count) : Joined(offset, count);
   }
   const unsigned char* Joined(std::uint32_t offset, std::uint32_t count);
-  bool Word(std::uint32_t offset, std::uint32_t* value);
+  Damage Word(std::uint32_t offset, std::uint32_t* value);
 
   // The record at offset, if it has this length and number.
-  bool RecordAt(std::uint32_t offset, std::uint32_t length, std::uint32_t number,
-                Position* position);
+  Damage RecordAt(std::uint32_t offset, std::uint32_t length, std::uint32_t number,
+                  Position* position);
   // Follows records numbered from `number` on from *end to the end-of-file
-  // record and sets *end to its offset; false (noted) where the chain breaks.
-  bool FollowToEndRecord(std::uint32_t number, std::uint32_t* end);
-  bool Next(const Position& from, Position* next);
-  bool Previous(const Position& from, Position* previous);
+  // record and sets *end to its offset.
+  Damage FollowToEndRecord(std::uint32_t number, std::uint32_t* end);
+  Damage Next(const Position& from, Position* next);
+  Damage Previous(const Position& from, Position* previous);
   // Steps from the known record nearest to `number`: a walk one record at
   // a time costs one step per read, whatever the log's size.
-  bool Locate(std::uint32_t number, Position* position);
+  Damage Locate(std::uint32_t number, Position* position);
 
-  std::unique_ptr<LogBytes> bytes_;
   std::uint32_t size_ = 0;
   Position oldest_;
   Position newest_;

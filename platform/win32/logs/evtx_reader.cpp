@@ -20,10 +20,10 @@ std::uint32_t SlotOffset(std::uint32_t slot) { return kFileHeaderSize + slot * k
 bool IsChunk(const unsigned char* chunk) { return std::memcmp(chunk, "ElfChnk", 8) == 0; }
 
 // A chunk header's checks: its signature and checksum, and numbers and
-// offsets that fit a chunk. Notes what fails.
-bool CheckHead(const unsigned char* chunk, bool checksums, std::uint32_t offset,
-               std::uint64_t* first, std::uint64_t* last) {
-  if (!IsChunk(chunk)) return NoteDamage("chunk header: no chunk signature", offset);
+// offsets that fit a chunk.
+Damage CheckHead(const unsigned char* chunk, bool checksums, std::uint32_t offset,
+                 std::uint64_t* first, std::uint64_t* last) {
+  if (!IsChunk(chunk)) return Damaged("chunk header: no chunk signature", offset);
   const std::uint32_t free_space = Load32(chunk + kChunkFreeSpace);
   const std::uint32_t last_record = Load32(chunk + kChunkLastRecord);
   *first = Load64(chunk + kChunkFirstId);
@@ -31,23 +31,22 @@ bool CheckHead(const unsigned char* chunk, bool checksums, std::uint32_t offset,
   if (checksums && Load32(chunk + kChunkChecksum) != Crc32(chunk + kChunkChecksum + 4,
                                                            kChunkHeaderSize - kChunkChecksum - 4,
                                                            Crc32(chunk, kChunkChecksummed))) {
-    return NoteDamage("chunk header: checksum does not match", offset + kChunkChecksum);
+    return Damaged("chunk header: checksum does not match", offset + kChunkChecksum);
   }
   if (Load32(chunk + kChunkHeaderLength) != 128)
-    return NoteDamage("chunk header: size is not 128", offset + kChunkHeaderLength);
+    return Damaged("chunk header: size is not 128", offset + kChunkHeaderLength);
   if (free_space < kChunkHeaderSize + kRecordMinSize || free_space > kChunkSize) {
-    return NoteDamage("chunk header: free space offset outside the chunk",
-                      offset + kChunkFreeSpace);
+    return Damaged("chunk header: free space offset outside the chunk", offset + kChunkFreeSpace);
   }
   if (last_record < kChunkHeaderSize || last_record >= free_space) {
-    return NoteDamage("chunk header: last record offset outside its records",
-                      offset + kChunkLastRecord);
+    return Damaged("chunk header: last record offset outside its records",
+                   offset + kChunkLastRecord);
   }
   // Record numbers start at 1.
   if (*first == 0 || *first > *last || *last - *first >= kMaxRecordsPerChunk) {
-    return NoteDamage("chunk header: record numbers that no chunk holds", offset + kChunkFirstId);
+    return Damaged("chunk header: record numbers that no chunk holds", offset + kChunkFirstId);
   }
-  return true;
+  return kSound;
 }
 
 // A chunk as Windows makes it before its first record: first record 1,
@@ -70,41 +69,37 @@ bool AllZero(const unsigned char* bytes, std::size_t count) {
 
 // What a slot's 512 header bytes say it is: a chunk of records, an empty
 // chunk, a header of zeros (an unused slot, unless the rest of it is not),
-// or anything else, a damaged chunk.
+// or anything else, a damaged chunk, *why.
 enum class Slot { kChunk, kEmpty, kZeroHead, kDamaged };
 
 Slot ClassifySlot(const unsigned char* head, bool checksums, std::uint32_t offset,
-                  std::uint64_t* first, std::uint64_t* last) {
-  if (CheckHead(head, checksums, offset, first, last)) return Slot::kChunk;
+                  std::uint64_t* first, std::uint64_t* last, Damage* why) {
+  *why = CheckHead(head, checksums, offset, first, last);
+  if (!*why) return Slot::kChunk;
   if (IsEmptyChunk(head, checksums)) return Slot::kEmpty;
   return AllZero(head, kChunkHeaderSize) ? Slot::kZeroHead : Slot::kDamaged;
 }
 
 }  // namespace
 
-DWORD EvtxReader::Refuse(const char* reason, std::uint64_t offset) {
-  NoteDamage(reason, offset);
-  return CorruptVerdict(bytes_->Path(), reason, offset);
-}
-
 DWORD EvtxReader::Open() {
-  ForgetDamage();
   const std::uint32_t size = bytes_->Size();
   if (size < kFileHeaderSize + kChunkSize)
-    return Refuse("file too short for a header and a chunk", size);
+    return Refuse(Damaged("file too short for a header and a chunk", size));
   const unsigned char* head = bytes_->At(0, kFileChecksum + 4);
-  if (head == nullptr) return Refuse("file header unreadable", 0);
-  if (std::memcmp(head, "ElfFile", 8) != 0) return Refuse("file header: no file signature", 0);
+  if (head == nullptr) return Refuse(Damaged("file header unreadable", 0));
+  if (std::memcmp(head, "ElfFile", 8) != 0)
+    return Refuse(Damaged("file header: no file signature", 0));
   checksums_ = (Load32(head + kFileFlags) & kFileFlagNoChecksums) == 0;
   if (checksums_ && Load32(head + kFileChecksum) != Crc32(head, kFileChecksummed)) {
-    return Refuse("file header: checksum does not match", kFileChecksum);
+    return Refuse(Damaged("file header: checksum does not match", kFileChecksum));
   }
   if (Load32(head + kFileHeaderLength) != 128)
-    return Refuse("file header: size is not 128", kFileHeaderLength);
+    return Refuse(Damaged("file header: size is not 128", kFileHeaderLength));
   if (Load16(head + kFileMajorVersion) != 3)
-    return Refuse("file header: major version is not 3", kFileMajorVersion);
+    return Refuse(Damaged("file header: major version is not 3", kFileMajorVersion));
   if (Load16(head + kFileBlockSize) != kFileHeaderSize) {
-    return Refuse("file header: block size is not 4096", kFileBlockSize);
+    return Refuse(Damaged("file header: block size is not 4096", kFileBlockSize));
   }
   // The header's chunk indexes are not trusted for the order (a dirty or
   // copied log's are stale), but a file cut short of them is damaged, and
@@ -113,24 +108,26 @@ DWORD EvtxReader::Open() {
   const std::uint64_t oldest_slot = Load64(head + kFileFirstChunk);
   const std::uint64_t current_slot = Load64(head + kFileLastChunk);
   if (oldest_slot >= in_file || current_slot >= in_file) {
-    return Refuse("file header names a chunk past the file's end", kFileFirstChunk);
+    return Refuse(Damaged("file header names a chunk past the file's end", kFileFirstChunk));
   }
 
   // Every slot's header: 512 bytes of each 64 KiB, read one at a time.
   chunks_.clear();
-  std::vector<std::uint32_t> damaged;
+  std::vector<DamagedSlot> damaged;
   std::vector<std::uint32_t> zero_heads;
   unsigned char slot_head[kChunkHeaderSize];
   for (std::uint32_t slot = 0; slot < in_file; ++slot) {
     if (!bytes_->CopyTo(SlotOffset(slot), kChunkHeaderSize, slot_head)) {
-      return Refuse("chunk header unreadable", SlotOffset(slot));
+      return Refuse(Damaged("chunk header unreadable", SlotOffset(slot)));
     }
     Chunk chunk;
     chunk.slot = slot;
-    switch (ClassifySlot(slot_head, checksums_, SlotOffset(slot), &chunk.first, &chunk.last)) {
+    Damage why;
+    switch (
+        ClassifySlot(slot_head, checksums_, SlotOffset(slot), &chunk.first, &chunk.last, &why)) {
       case Slot::kChunk:
         if (chunk.last > 0xFFFFFFFF)
-          return Refuse("record numbers past 4294967295", SlotOffset(slot) + kChunkLastId);
+          return Refuse(Damaged("record numbers past 4294967295", SlotOffset(slot) + kChunkLastId));
         chunks_.push_back(chunk);
         break;
       case Slot::kEmpty:
@@ -139,11 +136,10 @@ DWORD EvtxReader::Open() {
         zero_heads.push_back(slot);
         break;
       case Slot::kDamaged:
-        damaged.push_back(slot);
+        damaged.push_back({slot, why});
         break;
     }
   }
-  ForgetDamage();
   std::sort(chunks_.begin(), chunks_.end(), [](const Chunk& a, const Chunk& b) {
     return a.first != b.first ? a.first < b.first : a.slot < b.slot;
   });
@@ -151,12 +147,12 @@ DWORD EvtxReader::Open() {
   // are damage, whichever of them is right.
   for (std::size_t i = 1; i < chunks_.size(); ++i) {
     if (chunks_[i].first <= chunks_[i - 1].last) {
-      return Refuse("two chunks hold the same record numbers",
-                    SlotOffset(chunks_[i].slot) + kChunkFirstId);
+      return Refuse(Damaged("two chunks hold the same record numbers",
+                            SlotOffset(chunks_[i].slot) + kChunkFirstId));
     }
   }
-  if (!chunks_.empty() && !Load(chunks_.size() - 1)) {
-    return CorruptVerdict(bytes_->Path(), "newest chunk damaged", SlotOffset(chunks_.back().slot));
+  if (!chunks_.empty()) {
+    if (Damage damage = Load(chunks_.size() - 1)) return Refuse(damage);
   }
   const DWORD error = SortOutSlots(in_file, current_slot, zero_heads, &damaged);
   if (error != ERROR_SUCCESS) return error;
@@ -187,7 +183,7 @@ bool EvtxReader::NewestHasRoom() const {
 // And two chunks never share a record number (checked at the open).
 DWORD EvtxReader::SortOutSlots(std::uint32_t in_file, std::uint64_t current_slot,
                                const std::vector<std::uint32_t>& zero_heads,
-                               std::vector<std::uint32_t>* damaged) {
+                               std::vector<DamagedSlot>* damaged) {
   bool never_wrapped = true;
   for (std::size_t i = 1; i < chunks_.size(); ++i)
     never_wrapped &= chunks_[i].slot > chunks_[i - 1].slot;
@@ -201,86 +197,82 @@ DWORD EvtxReader::SortOutSlots(std::uint32_t in_file, std::uint64_t current_slot
     rest.resize(kChunkSize - kChunkHeaderSize);
     const std::uint32_t offset = SlotOffset(slot) + kChunkHeaderSize;
     if (!bytes_->CopyTo(offset, kChunkSize - kChunkHeaderSize, rest.data()))
-      return Refuse("chunk cut short or unreadable", offset);
-    if (!AllZero(rest.data(), rest.size())) damaged->push_back(slot);
+      return Refuse(Damaged("chunk cut short or unreadable", offset));
+    if (!AllZero(rest.data(), rest.size()))
+      damaged->push_back(
+          {slot, Damaged("chunk header: zeros over a chunk's records", SlotOffset(slot))});
   }
-  damaged->erase(std::remove_if(damaged->begin(), damaged->end(), in_unused_tail), damaged->end());
-  std::sort(damaged->begin(), damaged->end());
+  damaged->erase(std::remove_if(damaged->begin(), damaged->end(),
+                                [&](const DamagedSlot& d) { return in_unused_tail(d.slot); }),
+                 damaged->end());
+  std::sort(damaged->begin(), damaged->end(),
+            [](const DamagedSlot& a, const DamagedSlot& b) { return a.slot < b.slot; });
 
   const std::uint32_t after_newest = chunks_.empty() ? 0 : (chunks_.back().slot + 1) % in_file;
-  for (std::uint32_t slot : *damaged) {
-    if (chunks_.empty() || slot == current_slot || slot == after_newest) {
-      // Read again for the reason it is damaged.
-      unsigned char head[kChunkHeaderSize];
-      std::uint64_t first = 0;
-      std::uint64_t last = 0;
-      if (bytes_->CopyTo(SlotOffset(slot), kChunkHeaderSize, head) &&
-          ClassifySlot(head, checksums_, SlotOffset(slot), &first, &last) == Slot::kZeroHead) {
-        NoteDamage("chunk header: zeros over a chunk's records", SlotOffset(slot));
-      }
-      return CorruptVerdict(bytes_->Path(), "chunk header damaged where the newest records may lie",
-                            SlotOffset(slot));
-    }
+  for (const DamagedSlot& damaged_slot : *damaged) {
+    const std::uint32_t slot = damaged_slot.slot;
+    if (chunks_.empty() || slot == current_slot || slot == after_newest)
+      return Refuse(damaged_slot.why);
   }
   // Another damaged slot held records older than the newest: they are lost,
   // below the oldest chunk's where no gap between chunks could be theirs.
   damaged_ = !damaged->empty();
-  if (damaged_) damaged_slot_ = SlotOffset(damaged->front());
+  if (damaged_) damaged_slot_ = SlotOffset(damaged->front().slot);
   lost_below_ = damaged_ && chunks_.front().first > 1;
   return ERROR_SUCCESS;
 }
 
-bool EvtxReader::Load(std::size_t index) {
+Damage EvtxReader::Load(std::size_t index) {
   held_ = false;
   const Chunk& want = chunks_[index];
   const std::uint32_t offset = SlotOffset(want.slot);
   chunk_.resize(kChunkSize);
   if (!bytes_->CopyTo(offset, kChunkSize, chunk_.data()))
-    return NoteDamage("chunk cut short or unreadable", offset);
+    return Damaged("chunk cut short or unreadable", offset);
   const unsigned char* chunk = chunk_.data();
   std::uint64_t first = 0;
   std::uint64_t last = 0;
-  if (!CheckHead(chunk, checksums_, offset, &first, &last)) return false;
+  if (Damage damage = CheckHead(chunk, checksums_, offset, &first, &last)) return damage;
   if (first != want.first || last != want.last) {
-    return NoteDamage("chunk header: numbers changed since the log was opened",
-                      offset + kChunkFirstId);
+    return Damaged("chunk header: numbers changed since the log was opened",
+                   offset + kChunkFirstId);
   }
   const std::uint32_t free_space = Load32(chunk + kChunkFreeSpace);
   if (checksums_ && Crc32(chunk + kChunkHeaderSize, free_space - kChunkHeaderSize) !=
                         Load32(chunk + kChunkRecordsChecksum)) {
-    return NoteDamage("chunk records: checksum does not match", offset + kChunkRecordsChecksum);
+    return Damaged("chunk records: checksum does not match", offset + kChunkRecordsChecksum);
   }
   // The records follow each other from the header on, numbered one by one.
   records_.clear();
   std::uint32_t at = kChunkHeaderSize;
   for (std::uint64_t number = first; number <= last; ++number) {
     if (free_space - at < kRecordMinSize)
-      return NoteDamage("record header: past the chunk's records", offset + at);
+      return Damaged("record header: past the chunk's records", offset + at);
     const unsigned char* record = chunk + at;
     const std::uint32_t size = Load32(record + kRecordSize);
     if (Load32(record) != kRecordSignature)
-      return NoteDamage("record header: no record signature", offset + at);
+      return Damaged("record header: no record signature", offset + at);
     if (size < kRecordMinSize || size > free_space - at || Load32(record + size - 4) != size) {
-      return NoteDamage("record header: size does not add up", offset + at + kRecordSize);
+      return Damaged("record header: size does not add up", offset + at + kRecordSize);
     }
     if (Load64(record + kRecordId) != number) {
-      return NoteDamage("record header: number out of sequence", offset + at + kRecordId);
+      return Damaged("record header: number out of sequence", offset + at + kRecordId);
     }
     records_.push_back(at);
     at += size;
   }
   if (records_.back() != Load32(chunk + kChunkLastRecord)) {
-    return NoteDamage("chunk header: last record offset is not the last record's",
-                      offset + kChunkLastRecord);
+    return Damaged("chunk header: last record offset is not the last record's",
+                   offset + kChunkLastRecord);
   }
   events_.StartChunk(chunk, free_space, offset);
   index_ = index;
   held_ = true;
-  return true;
+  return kSound;
 }
 
-bool EvtxReader::Locate(std::uint32_t number) {
-  if (held_ && number >= chunks_[index_].first && number <= chunks_[index_].last) return true;
+Damage EvtxReader::Locate(std::uint32_t number) {
+  if (held_ && number >= chunks_[index_].first && number <= chunks_[index_].last) return kSound;
   // A walk goes on into the chunk next to the one held.
   std::size_t index = 0;
   if (held_ && index_ + 1 < chunks_.size() && chunks_[index_ + 1].first == number) {
@@ -293,9 +285,9 @@ bool EvtxReader::Locate(std::uint32_t number) {
     if (found == chunks_.end() || number < found->first) {
       // Lost records: a damaged chunk header's, where there is one.
       if (damaged_)
-        return NoteDamage("chunk header damaged: the records it held are lost", damaged_slot_);
-      return NoteDamage("records lost: no chunk holds the numbers below this chunk's",
-                        SlotOffset(found == chunks_.end() ? chunks_.back().slot : found->slot));
+        return Damaged("chunk header damaged: the records it held are lost", damaged_slot_);
+      return Damaged("records lost: no chunk holds the numbers below this chunk's",
+                     SlotOffset(found == chunks_.end() ? chunks_.back().slot : found->slot));
     }
     index = static_cast<std::size_t>(found - chunks_.begin());
   }
@@ -304,10 +296,10 @@ bool EvtxReader::Locate(std::uint32_t number) {
 
 DWORD EvtxReader::WriteAnsi(std::uint32_t number, std::vector<unsigned char>* out, std::size_t at,
                             std::uint32_t* length) {
-  ForgetDamage();
-  if (!Holds(number) || !Locate(number)) {
+  if (!Holds(number)) return Refuse(Damaged("record not found", 0));
+  if (Damage damage = Locate(number)) {
     held_ = false;
-    return CorruptVerdict(bytes_->Path(), "record not found", 0);
+    return Refuse(damage);
   }
   const Chunk& chunk = chunks_[index_];
   const std::uint32_t begin = records_[static_cast<std::size_t>(number - chunk.first)];
@@ -318,10 +310,8 @@ DWORD EvtxReader::WriteAnsi(std::uint32_t number, std::vector<unsigned char>* ou
   // has the next record's creation time there, and 0 on the newest.
   event_.has_time_written =
       SecondsFromFiletime(Load64(record + kRecordWritten), &event_.time_written);
-  if (!events_.Read(begin + kRecordHeaderSize, begin + size - 4, &event_)) {
-    return CorruptVerdict(bytes_->Path(), "record's BinXML does not add up",
-                          SlotOffset(chunk.slot) + begin);
-  }
+  if (Damage damage = events_.Read(begin + kRecordHeaderSize, begin + size - 4, &event_))
+    return Refuse(damage);
   *length = WriteAnsiRecord(event_, out, at);
   return ERROR_SUCCESS;
 }

@@ -21,13 +21,13 @@
 #include "binxml.h"
 #include "evtx_record.h"
 #include "log_bytes.h"
-#include "record_source.h"
+#include "log_damage.h"
 
-class EvtxReader : public RecordSource {
+class EvtxReader : public SavedLogReader {
  public:
   explicit EvtxReader(std::unique_ptr<LogBytes> bytes,
                       evtx::Evaluation evaluation = evtx::Evaluation::kQuickWhereItCan)
-      : bytes_(std::move(bytes)), events_(evaluation) {}
+      : SavedLogReader(std::move(bytes)), events_(evaluation) {}
 
   // Checks the file header and every chunk slot's header, and the newest
   // chunk whole. Returns ERROR_SUCCESS or ERROR_EVENTLOG_FILE_CORRUPT.
@@ -43,22 +43,26 @@ class EvtxReader : public RecordSource {
     std::uint32_t slot = 0;  // in the file
   };
 
-  DWORD Refuse(const char* reason, std::uint64_t offset);
+  // A slot whose header is no chunk's, and why.
+  struct DamagedSlot {
+    std::uint32_t slot = 0;
+    Damage why;
+  };
+
   // Which slots without a chunk of records are unused and which are
   // damaged chunks, and whether the log can be read with them (the rules
   // are at the definition). The newest chunk is held.
   DWORD SortOutSlots(std::uint32_t in_file, std::uint64_t current_slot,
                      const std::vector<std::uint32_t>& zero_heads,
-                     std::vector<std::uint32_t>* damaged);
+                     std::vector<DamagedSlot>* damaged);
   // Whether the newest chunk, held, has room left for a record as large
   // as its largest: a log that was not full there went on in it.
   bool NewestHasRoom() const;
   // Makes chunks_[index] the one held, checked whole.
-  bool Load(std::size_t index);
+  Damage Load(std::size_t index);
   // Makes the chunk that holds record `number` the one held.
-  bool Locate(std::uint32_t number);
+  Damage Locate(std::uint32_t number);
 
-  std::unique_ptr<LogBytes> bytes_;
   bool checksums_ = true;      // false when the file header says there are none
   std::vector<Chunk> chunks_;  // in use, in the order of their numbers
   // A slot in use whose header is damaged: where it lies, and the records

@@ -1,5 +1,8 @@
 #include "evtx_values.h"
 
+#include "binxml_value_types.h"
+#include "evtx_format.h"
+#include "evtx_record.h"
 #include "little_endian.h"
 
 namespace evtx {
@@ -28,14 +31,40 @@ bool Digits(const std::string& text, std::size_t at, std::size_t count, int* val
   return true;
 }
 
-// Days from 1970-01-01 to the given date of the proleptic Gregorian calendar.
+// The proleptic Gregorian calendar both ways, counted in days from
+// 1970-01-01. Its 400-year eras of 146,097 days each begin on 1 March, so
+// that a leap day ends its year; 1970-01-01 is day 719,468 of the era
+// that began in the year 0.
+constexpr std::int64_t kDaysPerEra = 146097;
+constexpr std::int64_t kEraDayOf1970 = 719468;
+
+struct CivilDate {
+  std::int64_t year;
+  unsigned month;  // 1 to 12
+  unsigned day;    // 1 to 31
+};
+
 std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
   year -= month <= 2;
   const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
   const auto year_of_era = static_cast<unsigned>(year - era * 400);
   const unsigned day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
   const unsigned day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return era * 146097 + static_cast<std::int64_t>(day_of_era) - 719468;
+  return era * kDaysPerEra + static_cast<std::int64_t>(day_of_era) - kEraDayOf1970;
+}
+
+CivilDate CivilFromDays(std::int64_t days) {
+  days += kEraDayOf1970;
+  const std::int64_t era = (days >= 0 ? days : days - (kDaysPerEra - 1)) / kDaysPerEra;
+  const auto day_of_era = static_cast<unsigned>(days - era * kDaysPerEra);
+  const unsigned year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const unsigned day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const unsigned march_based_month = (5 * day_of_year + 2) / 153;
+  const unsigned day = day_of_year - (153 * march_based_month + 2) / 5 + 1;
+  const unsigned month = march_based_month < 10 ? march_based_month + 3 : march_based_month - 9;
+  return {static_cast<std::int64_t>(year_of_era) + era * 400 + (month <= 2), month, day};
 }
 
 bool InRecordRange(std::int64_t seconds, std::uint32_t* out) {
@@ -152,6 +181,227 @@ bool BytesFromHex(const std::string& text, std::vector<unsigned char>* bytes) {
     bytes->push_back(static_cast<unsigned char>(high << 4 | low));
   }
   return true;
+}
+
+namespace {
+
+void AppendHex(const unsigned char* bytes, std::uint32_t count, std::string* out) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  for (std::uint32_t i = 0; i < count; ++i) {
+    out->push_back(kDigits[bytes[i] >> 4]);
+    out->push_back(kDigits[bytes[i] & 0xF]);
+  }
+}
+
+std::int64_t Signed(std::uint64_t value, std::uint32_t size) {
+  const unsigned shift = 64 - 8 * size;
+  return static_cast<std::int64_t>(value << shift) >> shift;
+}
+
+std::uint64_t Unsigned(const unsigned char* bytes, std::uint32_t size) {
+  switch (size) {
+    case 1:
+      return bytes[0];
+    case 2:
+      return Load16(bytes);
+    case 4:
+      return Load32(bytes);
+    case 8:
+      return Load64(bytes);
+    default:
+      break;
+  }
+  std::uint64_t value = 0;
+  for (std::uint32_t i = size; i-- > 0;) value = value << 8 | bytes[i];
+  return value;
+}
+
+void AppendDecimal(std::uint64_t value, bool negative, std::string* out) {
+  char digits[24];
+  char* at = digits + sizeof digits;
+  do {
+    *--at = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  if (negative) *--at = '-';
+  out->append(at, static_cast<std::size_t>(digits + sizeof digits - at));
+}
+
+// The size of one item of a value type, 0 for types of any size.
+std::uint32_t ItemSize(std::uint8_t type) {
+  switch (type) {
+    case kTypeInt8:
+    case kTypeUInt8:
+      return 1;
+    case kTypeInt16:
+    case kTypeUInt16:
+      return 2;
+    case kTypeInt32:
+    case kTypeUInt32:
+    case kTypeReal32:
+    case kTypeBool:
+    case kTypeHexInt32:
+      return 4;
+    case kTypeInt64:
+    case kTypeUInt64:
+    case kTypeReal64:
+    case kTypeFiletime:
+    case kTypeHexInt64:
+      return 8;
+    case kTypeGuid:
+    case kTypeSystemtime:
+      return 16;
+    default:
+      return 0;
+  }
+}
+
+// "2012-04-06T19:12:08.123456700Z" for a FILETIME, as the event's XML shows it.
+void AppendFiletime(std::uint64_t filetime, std::string* out) {
+  const std::uint64_t seconds = filetime / kTicksPerSecond;
+  const CivilDate date = CivilFromDays(static_cast<std::int64_t>(seconds / 86400) -
+                                       static_cast<std::int64_t>(kSecondsFrom1601To1970 / 86400));
+  const unsigned in_day = static_cast<unsigned>(seconds % 86400);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02u:%02u:%02u.%07u00Z",
+                static_cast<long long>(date.year), date.month, date.day, in_day / 3600,
+                in_day / 60 % 60, in_day % 60, static_cast<unsigned>(filetime % kTicksPerSecond));
+  out->append(text);
+}
+
+// One item of a value as text, as the event's XML shows it.
+void AppendItem(std::uint8_t type, const unsigned char* bytes, std::uint32_t size,
+                std::string* out) {
+  char text[96];
+  const std::uint64_t value = Unsigned(bytes, size < 8 ? size : 8);
+  switch (type) {
+    case kTypeInt8:
+    case kTypeInt16:
+    case kTypeInt32:
+    case kTypeInt64: {
+      const std::int64_t number = Signed(value, size);
+      AppendDecimal(
+          number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number),
+          number < 0, out);
+      return;
+    }
+    case kTypeUInt8:
+    case kTypeUInt16:
+    case kTypeUInt32:
+    case kTypeUInt64:
+      AppendDecimal(value, false, out);
+      return;
+    case kTypeReal32: {
+      float real = 0;
+      std::memcpy(&real, bytes, 4);
+      std::snprintf(text, sizeof text, "%g", static_cast<double>(real));
+      break;
+    }
+    case kTypeReal64: {
+      double real = 0;
+      std::memcpy(&real, bytes, 8);
+      std::snprintf(text, sizeof text, "%g", real);
+      break;
+    }
+    case kTypeBool:
+      out->append(value != 0 ? "true" : "false");
+      return;
+    case kTypeGuid:
+      std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                    Load32(bytes), Load16(bytes + 4), Load16(bytes + 6), bytes[8], bytes[9],
+                    bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+      break;
+    case kTypeSizeT:
+    case kTypeHexInt32:
+    case kTypeHexInt64:
+      std::snprintf(text, sizeof text, "0x%0*llx", static_cast<int>(2 * size),
+                    static_cast<unsigned long long>(value));
+      break;
+    case kTypeFiletime:
+      AppendFiletime(value, out);
+      return;
+    case kTypeSystemtime:
+      std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u.%03uZ", Load16(bytes),
+                    Load16(bytes + 2), Load16(bytes + 6), Load16(bytes + 8), Load16(bytes + 10),
+                    Load16(bytes + 12), Load16(bytes + 14));
+      break;
+    default:
+      return;
+  }
+  out->append(text);
+}
+
+void AppendSid(const unsigned char* bytes, std::string* out) {
+  out->append("S-");
+  AppendDecimal(bytes[0], false, out);
+  out->push_back('-');
+  std::uint64_t authority = 0;  // big-endian, unlike the rest
+  for (int i = 2; i < 8; ++i) authority = authority << 8 | bytes[i];
+  AppendDecimal(authority, false, out);
+  for (std::uint32_t i = 0; i < bytes[1]; ++i) {
+    out->push_back('-');
+    AppendDecimal(Load32(bytes + 8 + 4 * i), false, out);
+  }
+}
+
+}  // namespace
+
+bool AppendValue(std::uint8_t value_type, const unsigned char* bytes, std::uint32_t size,
+                 std::string* out) {
+  const std::uint8_t type = ItemType(value_type);
+  switch (type) {
+    case kTypeNull:
+      return true;
+    case kTypeString:
+      if ((value_type & kTypeArray) == 0) {
+        AppendAnsi(bytes, size / 2, out);
+      } else {
+        AppendAnsi(bytes, size / 2, out, Nul::kKept);
+      }
+      return true;
+    case kTypeAnsiString:
+      for (std::uint32_t i = 0; i < size; ++i) {
+        const unsigned char unit[2] = {bytes[i], 0};
+        if (bytes[i] == 0) {
+          out->push_back('\0');
+        } else {
+          AppendAnsi(unit, 1, out);
+        }
+      }
+      return true;
+    case kTypeBinary:
+      AppendHex(bytes, size, out);
+      return true;
+    case kTypeSid:
+      if (!IsSid(bytes, size)) return false;
+      AppendSid(bytes, out);
+      return true;
+    case kTypeSizeT:
+      break;
+    default:
+      if (ItemSize(type) == 0) return false;
+      break;
+  }
+  const std::uint32_t item =
+      type == kTypeSizeT ? ((size == 4 || size == 8) && (value_type & kTypeArray) == 0 ? size : 0)
+                         : ItemSize(type);
+  if (item == 0 || size % item != 0 || ((value_type & kTypeArray) == 0 && size != item))
+    return false;
+  for (std::uint32_t at = 0; at < size; at += item) {
+    if (at != 0) out->push_back(',');
+    AppendItem(type, bytes + at, item, out);
+  }
+  return true;
+}
+
+std::uint32_t Decimal(const std::string& text) {
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+    if (value > 0xFFFFFFFF) return 0;
+  }
+  return static_cast<std::uint32_t>(value);
 }
 
 }  // namespace evtx

@@ -1,5 +1,6 @@
 // The values of an event as the XML log keeps them (times, levels, security
-// identifiers and binary data, in binary or in text) turned into what an
+// identifiers and binary data, in binary or in text): as text, as the
+// event's XML shows them, and from that text (or at once) into what an
 // event record of the classic read call holds.
 #ifndef UPTIME_PLATFORM_LOGS_EVTX_VALUES_H
 #define UPTIME_PLATFORM_LOGS_EVTX_VALUES_H
@@ -35,6 +36,21 @@ bool SidFromText(const std::string& text, std::vector<unsigned char>* sid);
 
 // Hexadecimal digits, two per byte. Returns false for anything else.
 bool BytesFromHex(const std::string& text, std::vector<unsigned char>* bytes);
+
+// A value of BinXML type `type` (of `size` bytes) as ANSI text, as the
+// event's XML shows it; false when its size does not fit its type. The
+// strings of an array are kept apart by NULs.
+bool AppendValue(std::uint8_t type, const unsigned char* bytes, std::uint32_t size,
+                 std::string* out);
+
+// A security identifier's binary form of `size` bytes, as far as its size
+// tells.
+inline bool IsSid(const unsigned char* bytes, std::uint32_t size) {
+  return size >= 8 && size == 8 + 4u * bytes[1];
+}
+
+// Decimal digits as a number; 0 for anything else or past 32 bits.
+std::uint32_t Decimal(const std::string& text);
 
 }  // namespace evtx
 

@@ -21,12 +21,13 @@ bool LogBytes::CopyTo(std::uint32_t offset, std::uint32_t count, unsigned char* 
 
 DWORD FileBytes::Open(const std::string& path) {
   const DWORD error = file_.Open(path);
-  if (error == ERROR_EVENTLOG_FILE_CORRUPT) return CorruptVerdict(path, "not a regular file", 0);
+  if (error == ERROR_EVENTLOG_FILE_CORRUPT)
+    return RefuseFile(path, Damaged("not a regular file", 0));
   if (error != ERROR_SUCCESS) return error;
   std::uint64_t size = 0;
   const DWORD sized = file_.Size(&size);
   if (sized != ERROR_SUCCESS) return sized;
-  if (size > 0xFFFFFFFFu) return CorruptVerdict(path, "a file of 4 GiB or more is no log", 0);
+  if (size > 0xFFFFFFFFu) return RefuseFile(path, Damaged("a file of 4 GiB or more is no log", 0));
   size_ = static_cast<std::uint32_t>(size);
   path_ = path;
   return ERROR_SUCCESS;

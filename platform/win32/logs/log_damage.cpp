@@ -2,16 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
-
-// One reader works in a thread at a time; a note is only ever written on
-// the way to a verdict, so it costs a walk nothing.
-struct Note {
-  const char* reason = nullptr;
-  std::uint64_t offset = 0;
-};
-thread_local Note g_note;
 
 bool Tracing() {
   const char* trace = std::getenv("EVENTLOG_TRACE");
@@ -39,27 +32,18 @@ std::string Printable(const std::string& path) {
 
 }  // namespace
 
-bool NoteDamage(const char* reason, std::uint64_t offset) {
-  g_note = {reason, offset};
-  return false;
+DWORD RefuseFile(const std::string& path, Damage damage) {
+  if (Tracing()) {
+    std::fprintf(stderr, "%s: offset %llu: %s\n", Printable(path).c_str(),
+                 static_cast<unsigned long long>(damage.offset), damage.reason);
+    std::fflush(stderr);
+  }
+  return ERROR_EVENTLOG_FILE_CORRUPT;
 }
 
-void ForgetDamage() { g_note.reason = nullptr; }
-
-DWORD CorruptVerdict(const std::string& path, const char* reason, std::uint64_t offset) {
-  if (g_note.reason == nullptr) g_note = {reason, offset};
-  // A read that converts records ahead meets the same damage again on the
-  // next read, which then hands the error out: one line for both.
-  thread_local Note g_told;
-  thread_local std::string g_told_path;
-  if (Tracing() &&
-      (g_note.reason != g_told.reason || g_note.offset != g_told.offset || path != g_told_path)) {
-    std::fprintf(stderr, "%s: offset %llu: %s\n", Printable(path).c_str(),
-                 static_cast<unsigned long long>(g_note.offset), g_note.reason);
-    std::fflush(stderr);
-    g_told = g_note;
-    g_told_path = path;
-  }
-  g_note.reason = nullptr;
-  return ERROR_EVENTLOG_FILE_CORRUPT;
+DWORD SavedLogReader::Refuse(Damage damage) {
+  if (damage.reason == told_.reason && damage.offset == told_.offset)
+    return ERROR_EVENTLOG_FILE_CORRUPT;
+  told_ = damage;
+  return RefuseFile(bytes_->Path(), damage);
 }

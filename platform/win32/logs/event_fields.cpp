@@ -1,0 +1,298 @@
+// The evaluation of an event's fields: each action of a template's plan
+// filled from the event's values, the quick way where it can, else as the
+// event's XML shows the field.
+#include "event_fields.h"
+
+#include "binxml_format.h"
+#include "evtx_values.h"
+#include "template_plan.h"
+
+namespace evtx {
+
+using Value = ChunkEvents::Value;
+using Cursor = ChunkEvents::Cursor;
+
+namespace {
+
+using Collected = ChunkEvents::Collected;
+
+constexpr Value kAbsent = {kTypeNull, 0, 0};
+
+const Value& ValueOf(const Part& part, const Value* values, std::uint32_t count) {
+  return part.value < count ? values[part.value] : kAbsent;
+}
+
+void Show(const std::string& text, TextView* name) {
+  name->data = text.data();
+  name->size = text.size();
+}
+
+// A field that is a name: the provider's, the source's or the computer's.
+struct NameField {
+  TextView* view;    // where the event finds it
+  std::string* own;  // its text, when the view shows none of a plan's
+};
+
+// None for another field.
+NameField NameFieldOf(Target target, Collected* found) {
+  switch (target) {
+    case Target::kProviderName:
+      return {&found->provider, &found->provider_text};
+    case Target::kSourceName:
+      return {&found->event->source, &found->source_text};
+    case Target::kComputer:
+      return {&found->event->computer, &found->computer_text};
+    default:
+      return {nullptr, nullptr};
+  }
+}
+
+// None for a field that is no number.
+std::uint32_t* NumberFieldOf(Target target, Collected* found) {
+  switch (target) {
+    case Target::kEventId:
+      return &found->event_id;
+    case Target::kQualifiers:
+      return &found->qualifiers;
+    case Target::kLevel:
+      return &found->level;
+    case Target::kTask:
+      return &found->task;
+    default:
+      return nullptr;
+  }
+}
+
+// A record carries at most 0xFFFF strings; the rest are dropped.
+bool StringsFull(const EventFields& event) { return event.string_count == 0xFFFF; }
+
+// Ends the string whose text was appended last.
+void EndString(EventFields* event) {
+  event->strings.PushBack('\0');
+  ++event->string_count;
+}
+
+// An optional value that the event leaves out takes its element along.
+bool LeftOut(const Action& action, const Part* parts, const Value* values, std::uint32_t count) {
+  for (std::uint32_t i = 0; i < action.part_count; ++i) {
+    if (ValueOf(parts[i], values, count).type != kTypeNull) return false;
+  }
+  return true;
+}
+
+// The general way, right for any action: the field's text made of all its
+// parts, as the event's XML shows it, then read as the field takes it.
+// Returns the damage it finds. Kept out of the loop over a plan's
+// actions, which it makes dearer for every record when inlined there
+// (bench/RESULTS.md).
+[[gnu::noinline]] Damage Combine(const unsigned char* chunk, std::uint32_t offset,
+                                 const TemplatePlan& plan, const Action& action,
+                                 const Value* values, std::uint32_t count, Collected* found) {
+  EventFields* event = found->event;
+  const Part* parts = plan.parts.data() + action.first_part;
+  const Value* single =
+      action.part_count == 1 && parts[0].is_value ? &ValueOf(parts[0], values, count) : nullptr;
+  if (action.target == Target::kString && StringsFull(*event)) return kSound;
+  const NameField name = NameFieldOf(action.target, found);
+  std::string* text = name.own != nullptr ? name.own : &found->text;
+  text->clear();
+  for (std::uint32_t i = 0; i < action.part_count; ++i) {
+    const Part& part = parts[i];
+    if (!part.is_value) {
+      text->append(plan.texts.data() + part.text_at, part.text_length);
+    } else if (const Value& value = ValueOf(part, values, count);
+               !AppendValue(value.type, chunk + value.at, value.size, text)) {
+      return Damaged("BinXML: a value whose size does not fit its type",
+                     offset + ValueOf(part, values, count).at);
+    }
+  }
+
+  if (name.view != nullptr) {
+    Show(*text, name.view);
+    return kSound;
+  }
+  if (std::uint32_t* number = NumberFieldOf(action.target, found)) {
+    *number = Decimal(*text);
+    return kSound;
+  }
+  switch (action.target) {
+    case Target::kTimeCreated:
+      if (!SecondsFromXmlTime(*text, &found->time_created)) {
+        return Damaged("event: creation time a record cannot hold",
+                       offset + (single != nullptr ? single->at : 0));
+      }
+      found->has_time = true;
+      break;
+    case Target::kUser:
+      if (SidFromText(*text, &found->sid)) {
+        event->sid = found->sid.data();
+        event->sid_size = static_cast<std::uint32_t>(found->sid.size());
+      }
+      break;
+    case Target::kBinary:
+      if (BytesFromHex(*text, &found->data)) {
+        event->data = found->data.data();
+        event->data_size = static_cast<std::uint32_t>(found->data.size());
+      }
+      break;
+    case Target::kString: {
+      // An array of strings is one string per item; another string ends
+      // at its first NUL (one string value ended there already).
+      const bool array = single != nullptr && (single->type & kTypeArray) != 0;
+      AnsiText& strings = event->strings;
+      if (!array) {
+        const std::size_t nul =
+            single != nullptr && single->type == kTypeString ? std::string::npos : text->find('\0');
+        strings.Append(text->data(), nul == std::string::npos ? text->size() : nul);
+        EndString(event);
+        break;
+      }
+      if (text->empty()) break;
+      if (text->back() != '\0') text->push_back('\0');
+      std::size_t length = text->size();
+      for (std::size_t at = 0; at < text->size(); ++at) {
+        if ((*text)[at] != '\0') continue;
+        if (StringsFull(*event)) {
+          length = at + 1;
+          break;
+        }
+        ++event->string_count;
+      }
+      strings.Append(text->data(), length);
+      break;
+    }
+    default:
+      break;
+  }
+  return kSound;
+}
+
+// The one quick way, for a field of one part that needs no text made of
+// it: literal text of a plan that the chunk keeps, pointed to, or a value
+// taken as it is (a string, a FILETIME or SYSTEMTIME, an unsigned number
+// of up to 32 bits, a security identifier, binary data). It takes only
+// what it reads as Combine would and leaves the rest, damage included, to
+// Combine (a test holds the two to the same records). Most fields of a
+// System log are taken this way, and a walk with Combine alone costs
+// several times as much (bench/RESULTS.md).
+bool TakeOnePart(const unsigned char* chunk, const TemplatePlan& plan, Target target,
+                 const Part& part, const Value* values, std::uint32_t count, Collected* found) {
+  EventFields* event = found->event;
+  if (!part.is_value) {
+    const char* text = plan.texts.data() + part.text_at;
+    if (target == Target::kString) {
+      // A plan's text holds no NUL.
+      if (StringsFull(*event)) return true;
+      event->strings.Append(text, part.text_length);
+      EndString(event);
+      return true;
+    }
+    const NameField name = NameFieldOf(target, found);
+    if (name.view == nullptr || !plan.of_chunk) return false;
+    name.view->data = text;
+    name.view->size = part.text_length;
+    return true;
+  }
+  const Value& value = ValueOf(part, values, count);
+  const unsigned char* bytes = chunk + value.at;
+  switch (target) {
+    case Target::kString:
+      if (value.type != kTypeString) return false;
+      if (StringsFull(*event)) return true;
+      AppendAnsi(bytes, value.size / 2, &event->strings);
+      EndString(event);
+      return true;
+    case Target::kProviderName:
+    case Target::kSourceName:
+    case Target::kComputer: {
+      if (value.type != kTypeString) return false;
+      const NameField name = NameFieldOf(target, found);
+      name.own->clear();
+      AppendAnsi(bytes, value.size / 2, name.own);
+      Show(*name.own, name.view);
+      return true;
+    }
+    case Target::kTimeCreated: {
+      std::uint32_t seconds = 0;
+      const bool held = value.type == kTypeFiletime && value.size == 8
+                            ? SecondsFromFiletime(Load64(bytes), &seconds)
+                        : value.type == kTypeSystemtime && value.size == 16
+                            ? SecondsFromSystemTime(bytes, &seconds)
+                            : false;
+      if (!held) return false;
+      found->time_created = seconds;
+      found->has_time = true;
+      return true;
+    }
+    case Target::kEventId:
+    case Target::kQualifiers:
+    case Target::kLevel:
+    case Target::kTask: {
+      // The unsigned types of 8, 16 and 32 bits.
+      std::uint32_t* number = NumberFieldOf(target, found);
+      if (value.type == kTypeUInt8 && value.size == 1) {
+        *number = bytes[0];
+      } else if (value.type == kTypeUInt16 && value.size == 2) {
+        *number = Load16(bytes);
+      } else if (value.type == kTypeUInt32 && value.size == 4) {
+        *number = Load32(bytes);
+      } else {
+        return false;
+      }
+      return true;
+    }
+    case Target::kUser:
+      // Windows' security identifiers have at most 15 sub-authorities; the
+      // text of a longer one is no identifier to Combine.
+      if (value.type != kTypeSid || !IsSid(bytes, value.size) || bytes[1] > 15) return false;
+      event->sid = bytes;
+      event->sid_size = value.size;
+      return true;
+    case Target::kBinary:
+      if (value.type != kTypeBinary) return false;
+      event->data = bytes;
+      event->data_size = value.size;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+Damage ChunkEvents::Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count,
+                             int depth, Collected* found) {
+  // A value the event does not have is damage, not one it left out: the
+  // instance holds every value its template names, empty ones too.
+  if (plan.values_needed > count) {
+    return Damaged("BinXML: a substitution of a value the event does not have",
+                   offset_ + event_begin_);
+  }
+  // Held in locals: the texts written below are chars, which the compiler
+  // must assume could change the plan's and this object's fields.
+  const bool quick = quick_;
+  const Part* const parts = plan.parts.data();
+  const Action* const end = plan.actions.data() + plan.actions.size();
+  for (const Action* action = plan.actions.data(); action != end; ++action) {
+    const Part* first = parts + action->first_part;
+    if (action->target == Target::kNested) {
+      const Value& value = ValueOf(*first, values, count);
+      if (value.type == kTypeNull) continue;
+      if (value.type != kTypeBinXml)
+        return Damaged("BinXML: a value of elements that is no BinXML", offset_ + value.at);
+      Cursor nested(chunk_, value.at, value.at + value.size);
+      if (Damage damage = Fragment(&nested, action->section, depth + 1, found)) return damage;
+      continue;
+    }
+    if (action->all_optional && LeftOut(*action, first, values, count)) continue;
+    if (quick && action->part_count == 1 &&
+        TakeOnePart(chunk_, plan, action->target, *first, values, count, found)) {
+      continue;
+    }
+    if (Damage damage = Combine(chunk_, offset_, plan, *action, values, count, found))
+      return damage;
+  }
+  return kSound;
+}
+
+}  // namespace evtx

@@ -1,0 +1,73 @@
+// What a template is compiled to: the fields it fills, each from literal
+// text and the event's values, and where in the event each lies.
+#ifndef UPTIME_PLATFORM_LOGS_TEMPLATE_PLAN_H
+#define UPTIME_PLATFORM_LOGS_TEMPLATE_PLAN_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace evtx {
+
+// Where an element lies: the parts of the event that fields come from.
+// kOutside is before the event's root element; kEvent inside it, before
+// its System child and kEventRest after it; kElsewhere inside any other.
+enum Section : int { kOutside, kSystem, kEventData, kUserData, kEvent, kEventRest, kElsewhere };
+
+enum class Target : std::uint8_t {
+  kProviderName,
+  kSourceName,
+  kEventId,
+  kQualifiers,
+  kLevel,
+  kTask,
+  kTimeCreated,
+  kComputer,
+  kUser,
+  kString,
+  kBinary,
+  kNested,
+};
+
+// One piece of a field's text: literal text of the template, or one of the
+// event's values.
+struct Part {
+  bool is_value;
+  bool optional;          // a value that the event may leave out
+  std::uint16_t value;    // the value's index, when is_value
+  std::uint32_t text_at;  // the literal text in the plan's texts, when not
+  std::uint32_t text_length;
+};
+
+// A field and the parts [first_part, first_part + part_count) of the plan
+// that make it. A kNested action has one part: the value whose BinXML is
+// read as lying in `section`.
+struct Action {
+  Target target;
+  int section;
+  std::uint32_t first_part;
+  std::uint32_t part_count;
+  bool all_optional;  // every part is an optional value
+};
+
+// A part while its element is read: literal text stays UTF-16 until the
+// part is found to fill a field, since most of a template's text fills none.
+struct PendingPart {
+  bool is_value;
+  bool optional;
+  std::uint16_t value;
+  const unsigned char* units;  // of literal text
+  std::uint32_t count;
+};
+
+struct TemplatePlan {
+  bool of_chunk = false;            // kept while the chunk is: not an event's own elements
+  std::uint32_t values_needed = 0;  // one past the highest value it substitutes
+  std::string texts;                // the literal text, already in the ANSI code page
+  std::vector<Part> parts;
+  std::vector<Action> actions;
+};
+
+}  // namespace evtx
+
+#endif
