@@ -56,8 +56,8 @@ Bytes ReadFile(const char* path) {
 }
 
 // Calls visit(record) for each whole record of the chunk, oldest first.
-template <typename Visit>
-void ForEachRecord(unsigned char* chunk, Visit visit) {
+template <typename Byte, typename Visit>
+void ForEachRecord(Byte* chunk, Visit visit) {
   const std::uint32_t free_offset = Load32(chunk + 48);
   for (std::size_t at = kChunkHeader; at + 24 <= free_offset;) {
     const std::uint32_t size = Load32(chunk + at + 4);
