@@ -4,6 +4,7 @@
 
 #include "evt_format.h"
 #include "log_damage.h"
+#include "plain_ascii.h"
 #include "text_primitives.h"
 
 using namespace evt;
@@ -23,7 +24,7 @@ struct AnsiWriter {
   std::uint32_t Offset() const { return static_cast<std::uint32_t>(at - record); }
   void Put(unsigned char byte) { *at++ = byte; }
   void Copy(const unsigned char* bytes, std::uint32_t count) {
-    std::memcpy(at, bytes, count);
+    if (count != 0) std::memcpy(at, bytes, count);
     at += count;
   }
   void PadTo4() {
@@ -32,11 +33,17 @@ struct AnsiWriter {
 };
 
 // Writes the ANSI form of the UTF-16 string at begin with its NUL, a
-// surrogate pair as one character. Returns the offset after the string's
-// NUL, or 0 when it has none before end.
+// surrogate pair as one character; the writer's bytes up to one for each
+// unit before end may be overwritten. Returns the offset after the
+// string's NUL, or 0 when it has none before end.
 std::uint32_t ConvertString(const unsigned char* record, std::uint32_t begin, std::uint32_t end,
                             AnsiWriter* writer) {
   for (std::uint32_t at = begin; at + 2 <= end;) {
+    const std::size_t plain =
+        CopyPlainAscii(record + at, (end - at) / 2, reinterpret_cast<char*>(writer->at));
+    writer->at += plain;
+    at += static_cast<std::uint32_t>(2 * plain);
+    if (at + 2 > end) break;
     std::size_t used = 0;
     const unsigned char byte = text::Utf16ToWindows1252(record + at, (end - at) / 2, &used);
     writer->Put(byte);
@@ -88,9 +95,11 @@ bool ConvertRecord(const unsigned char* record, std::uint32_t length, AnsiWriter
 }
 
 // Room enough for the converted record: the names and strings give at most
-// one byte per two of the body, and the SID and data (each checked to lie in
-// the body) are copied as they are, with up to 3 bytes of padding after
-// each of two parts.
+// one byte per two of the body, and the bytes a string's conversion may
+// overwrite past its end at most one per two more, the two together at most
+// one per byte of the body; the SID and data (each checked to lie in the
+// body) are copied as they are, with up to 3 bytes of padding after each of
+// two parts.
 std::size_t ConvertedSizeLimit(const unsigned char* record, std::uint32_t length) {
   const std::uint32_t sid = Load32(record + kRecordSidLength);
   const std::uint32_t data = Load32(record + kRecordDataLength);
