@@ -22,32 +22,38 @@ struct AnsiWriter {
   unsigned char* at;
 
   std::uint32_t Offset() const { return static_cast<std::uint32_t>(at - record); }
-  void Put(unsigned char byte) { *at++ = byte; }
   void Copy(const unsigned char* bytes, std::uint32_t count) {
     if (count != 0) std::memcpy(at, bytes, count);
     at += count;
   }
+  // The zeros are written whole: what follows the padding overwrites those
+  // beyond it.
   void PadTo4() {
-    while (Offset() % 4 != 0) Put(0);
+    Store32(at, 0);
+    at += (0u - Offset()) % 4;
   }
 };
 
-// Writes the ANSI form of the UTF-16 string at begin with its NUL, a
-// surrogate pair as one character; the writer's bytes up to one for each
-// unit before end may be overwritten. Returns the offset after the
-// string's NUL, or 0 when it has none before end.
+// Writes the ANSI form of the UTF-16 string at begin with its NUL at *to,
+// a surrogate pair as one character, and moves *to past it; the bytes up to
+// one for each unit before end may be overwritten. Returns the offset after
+// the string's NUL, or 0 when it has none before end.
 std::uint32_t ConvertString(const unsigned char* record, std::uint32_t begin, std::uint32_t end,
-                            AnsiWriter* writer) {
+                            unsigned char** to) {
+  unsigned char* out = *to;
   for (std::uint32_t at = begin; at + 2 <= end;) {
     const std::size_t plain =
-        CopyPlainAscii(record + at, (end - at) / 2, reinterpret_cast<char*>(writer->at));
-    writer->at += plain;
+        CopyPlainAscii(record + at, (end - at) / 2, reinterpret_cast<char*>(out));
+    out += plain;
     at += static_cast<std::uint32_t>(2 * plain);
     if (at + 2 > end) break;
     std::size_t used = 0;
     const unsigned char byte = text::Utf16ToWindows1252(record + at, (end - at) / 2, &used);
-    writer->Put(byte);
-    if (byte == 0) return at + 2;  // only the NUL is byte 0
+    *out++ = byte;
+    if (byte == 0) {  // only the NUL is byte 0
+      *to = out;
+      return at + 2;
+    }
     at += static_cast<std::uint32_t>(2 * used);
   }
   return 0;
@@ -70,15 +76,15 @@ bool ConvertRecord(const unsigned char* record, std::uint32_t length, AnsiWriter
   }
 
   writer->Copy(record, kRecordHeaderSize);
-  const std::uint32_t computer = ConvertString(record, kRecordHeaderSize, body_end, writer);
-  if (computer == 0 || ConvertString(record, computer, body_end, writer) == 0) return false;
+  const std::uint32_t computer = ConvertString(record, kRecordHeaderSize, body_end, &writer->at);
+  if (computer == 0 || ConvertString(record, computer, body_end, &writer->at) == 0) return false;
   writer->PadTo4();
   const std::uint32_t sid_at = writer->Offset();
   writer->Copy(record + sid_offset, sid_length);
   const std::uint32_t strings_at = writer->Offset();
   std::uint32_t next_string = string_offset;
   for (std::uint16_t i = 0; i < string_count; ++i) {
-    next_string = ConvertString(record, next_string, body_end, writer);
+    next_string = ConvertString(record, next_string, body_end, &writer->at);
     if (next_string == 0) return false;
   }
   const std::uint32_t data_at = writer->Offset();
@@ -165,21 +171,19 @@ DWORD EvtReader::Open() {
   std::uint32_t oldest_length = 0;
   std::uint32_t newest_length = 0;
   if (Damage damage = Word(start, &oldest_length)) return Refuse(damage);
-  if (Damage damage = RecordAt(start, oldest_length, oldest, &oldest_)) return Refuse(damage);
+  const unsigned char* record = nullptr;
+  if (Damage damage = RecordAt(start, oldest_length, oldest, &oldest_, &record))
+    return Refuse(damage);
   if (Damage damage = Word(Back(end, 4), &newest_length)) return Refuse(damage);
   if (newest_length > Ring()) return Refuse(Damaged("newest record damaged", end));
-  if (Damage damage = RecordAt(Back(end, newest_length), newest_length, current - 1, &newest_))
+  if (Damage damage =
+          RecordAt(Back(end, newest_length), newest_length, current - 1, &newest_, &record)) {
     return Refuse(damage);
+  }
   oldest_number_ = oldest;
   number_count_ = current - oldest;
   last_ = newest_;
   return ERROR_SUCCESS;
-}
-
-std::uint32_t EvtReader::Ring() const { return size_ - kHeaderSize; }
-
-bool EvtReader::InRing(std::uint32_t offset) const {
-  return offset >= kHeaderSize && offset < size_;
 }
 
 Damage EvtReader::FollowToEndRecord(std::uint32_t number, std::uint32_t* end) {
@@ -191,22 +195,14 @@ Damage EvtReader::FollowToEndRecord(std::uint32_t number, std::uint32_t* end) {
     if (length < kRecordHeaderSize + 4)
       return Damaged("end record: not where the records lead", *end);
     Position record;
-    if (Damage damage = RecordAt(*end, length, number, &record)) return damage;
+    const unsigned char* bytes = nullptr;
+    if (Damage damage = RecordAt(*end, length, number, &record, &bytes)) return damage;
     followed += length;
     if (followed > Ring())
       return Damaged("records: run round the whole file to no end record", *end);
     *end = Forward(*end, length);
     ++number;
   }
-}
-
-std::uint32_t EvtReader::Forward(std::uint32_t offset, std::uint32_t distance) const {
-  const std::uint64_t at = static_cast<std::uint64_t>(offset) + distance;
-  return static_cast<std::uint32_t>(at < size_ ? at : at - Ring());
-}
-
-std::uint32_t EvtReader::Back(std::uint32_t offset, std::uint32_t distance) const {
-  return offset - kHeaderSize >= distance ? offset - distance : offset + (Ring() - distance);
 }
 
 const unsigned char* EvtReader::Joined(std::uint32_t offset, std::uint32_t count) {
@@ -221,15 +217,8 @@ const unsigned char* EvtReader::Joined(std::uint32_t offset, std::uint32_t count
   return joined_.data();
 }
 
-Damage EvtReader::Word(std::uint32_t offset, std::uint32_t* value) {
-  const unsigned char* bytes = Bytes(offset, 4);
-  if (bytes == nullptr) return Damaged("record: cut short or unreadable", offset);
-  *value = Load32(bytes);
-  return kSound;
-}
-
-Damage EvtReader::RecordAt(std::uint32_t offset, std::uint32_t length, std::uint32_t number,
-                           Position* position) {
+inline Damage EvtReader::RecordAt(std::uint32_t offset, std::uint32_t length, std::uint32_t number,
+                                  Position* position, const unsigned char** bytes) {
   if (length < kRecordHeaderSize + 4 || length % 4 != 0 || length > Ring()) {
     return Damaged("record: length does not add up", offset);
   }
@@ -243,35 +232,38 @@ Damage EvtReader::RecordAt(std::uint32_t offset, std::uint32_t length, std::uint
   if (Load32(record + kRecordNumber) != number)
     return Damaged("record: number out of sequence", offset + kRecordNumber);
   *position = {number, offset, length};
+  *bytes = record;
   return kSound;
 }
 
-Damage EvtReader::Next(const Position& from, Position* next) {
+inline Damage EvtReader::Word(std::uint32_t offset, std::uint32_t* value) {
+  const unsigned char* bytes = Bytes(offset, 4);
+  if (bytes == nullptr) return Damaged("record: cut short or unreadable", offset);
+  *value = Load32(bytes);
+  return kSound;
+}
+
+Damage EvtReader::Next(const Position& from, Position* next, const unsigned char** bytes) {
   const std::uint32_t offset = Forward(from.offset, from.length);
   std::uint32_t length = 0;
   if (Damage damage = Word(offset, &length)) return damage;
-  return RecordAt(offset, length, from.number + 1, next);
+  return RecordAt(offset, length, from.number + 1, next, bytes);
 }
 
 // A record's length is also its last word, just before the next record.
-Damage EvtReader::Previous(const Position& from, Position* previous) {
+Damage EvtReader::Previous(const Position& from, Position* previous, const unsigned char** bytes) {
   std::uint32_t length = 0;
   const std::uint32_t word = Back(from.offset, 4);
   if (Damage damage = Word(word, &length)) return damage;
   if (length > Ring()) return Damaged("record: length does not add up", word);
-  return RecordAt(Back(from.offset, length), length, from.number - 1, previous);
+  return RecordAt(Back(from.offset, length), length, from.number - 1, previous, bytes);
 }
 
-Damage EvtReader::Locate(std::uint32_t number, Position* position) {
+Damage EvtReader::Locate(std::uint32_t number, const unsigned char** bytes) {
+  *bytes = nullptr;
   // A walk asks for the record next to the last one.
-  if (number == last_.number - 1 || number == last_.number + 1) {
-    Position next;
-    if (Damage damage = number == last_.number + 1 ? Next(last_, &next) : Previous(last_, &next)) {
-      return damage;
-    }
-    last_ = *position = next;
-    return kSound;
-  }
+  if (number == last_.number - 1) return Previous(last_, &last_, bytes);
+  if (number == last_.number + 1) return Next(last_, &last_, bytes);
   // Otherwise from the nearest known record, counting from the oldest.
   const std::uint32_t target = number - oldest_.number;
   const auto distance = [&](const Position& p) {
@@ -282,30 +274,33 @@ Damage EvtReader::Locate(std::uint32_t number, Position* position) {
   if (distance(oldest_) < distance(from)) from = oldest_;
   if (distance(newest_) < distance(from)) from = newest_;
   while (from.number != number) {
-    if (Damage damage =
-            from.number - oldest_.number < target ? Next(from, &from) : Previous(from, &from)) {
+    if (Damage damage = from.number - oldest_.number < target ? Next(from, &from, bytes)
+                                                              : Previous(from, &from, bytes)) {
       return damage;
     }
   }
-  last_ = *position = from;
+  last_ = from;
   return kSound;
 }
 
 DWORD EvtReader::WriteAnsi(std::uint32_t number, std::vector<unsigned char>* out, std::size_t at,
                            std::uint32_t* length) {
-  Position position;
   if (!Holds(number)) return Refuse(Damaged("record not found", 0));
-  if (Damage damage = Locate(number, &position)) return Refuse(damage);
-  // Fetched once more, as the record's bytes may have been read again since
-  // it was found: what is converted must still be the record.
-  const unsigned char* record = Bytes(position.offset, position.length);
-  if (record == nullptr || Load32(record + kRecordLength) != position.length ||
-      Load32(record + kRecordNumber) != number ||
-      Load32(record + position.length - 4) != position.length) {
-    return Refuse(Damaged("record changed while it was read", position.offset));
+  const unsigned char* record = nullptr;
+  if (Damage damage = Locate(number, &record)) return Refuse(damage);
+  // A record known from before is fetched again, as its bytes may have been
+  // read again since it was found: what is converted must still be the
+  // record.
+  if (record == nullptr) {
+    record = Bytes(last_.offset, last_.length);
+    if (record == nullptr || Load32(record + kRecordLength) != last_.length ||
+        Load32(record + kRecordNumber) != number ||
+        Load32(record + last_.length - 4) != last_.length) {
+      return Refuse(Damaged("record changed while it was read", last_.offset));
+    }
   }
-  if (!WideRecordToAnsi(record, position.length, out, at, length)) {
-    return Refuse(Damaged("record: a name, string or offset outside the record", position.offset));
+  if (!WideRecordToAnsi(record, last_.length, out, at, length)) {
+    return Refuse(Damaged("record: a name, string or offset outside the record", last_.offset));
   }
   return ERROR_SUCCESS;
 }
