@@ -15,53 +15,47 @@ bool InRange(std::uint32_t offset, std::uint32_t length, std::uint32_t begin, st
   return offset >= begin && offset <= end && length <= end - offset;
 }
 
-// Writes one record in the ANSI layout into room made for it beforehand;
-// offsets are from the record's start.
-struct AnsiWriter {
-  unsigned char* record;
-  unsigned char* at;
-
-  std::uint32_t Offset() const { return static_cast<std::uint32_t>(at - record); }
-  void Copy(const unsigned char* bytes, std::uint32_t count) {
-    if (count != 0) std::memcpy(at, bytes, count);
-    at += count;
-  }
-  // The zeros are written whole: what follows the padding overwrites those
-  // beyond it.
-  void PadTo4() {
-    Store32(at, 0);
-    at += (0u - Offset()) % 4;
-  }
-};
-
-// Writes the ANSI form of the UTF-16 string at begin with its NUL at *to,
-// a surrogate pair as one character, and moves *to past it; the bytes up to
-// one for each unit before end may be overwritten. Returns the offset after
-// the string's NUL, or 0 when it has none before end.
-std::uint32_t ConvertString(const unsigned char* record, std::uint32_t begin, std::uint32_t end,
-                            unsigned char** to) {
-  unsigned char* out = *to;
-  for (std::uint32_t at = begin; at + 2 <= end;) {
+// Writes the ANSI form of the UTF-16 string at *at in the record, with its
+// NUL, at `to`, a surrogate pair as one character, and moves *at past the
+// string; the bytes up to one for each unit before end may be overwritten.
+// Returns where the ANSI string ends, or nullptr when it has no NUL before
+// end.
+unsigned char* ConvertString(const unsigned char* record, std::uint32_t* at, std::uint32_t end,
+                             unsigned char* to) {
+  for (std::uint32_t from = *at; from + 2 <= end;) {
     const std::size_t plain =
-        CopyPlainAscii(record + at, (end - at) / 2, reinterpret_cast<char*>(out));
-    out += plain;
-    at += static_cast<std::uint32_t>(2 * plain);
-    if (at + 2 > end) break;
-    std::size_t used = 0;
-    const unsigned char byte = text::Utf16ToWindows1252(record + at, (end - at) / 2, &used);
-    *out++ = byte;
-    if (byte == 0) {  // only the NUL is byte 0
-      *to = out;
-      return at + 2;
+        CopyPlainAscii(record + from, (end - from) / 2, reinterpret_cast<char*>(to));
+    to += plain;
+    from += static_cast<std::uint32_t>(2 * plain);
+    if (from + 2 > end) break;
+    if (record[from] == 0 && record[from + 1] == 0) {
+      *to++ = 0;
+      *at = from + 2;
+      return to;
     }
-    at += static_cast<std::uint32_t>(2 * used);
+    std::size_t used = 0;
+    *to++ = text::Utf16ToWindows1252(record + from, (end - from) / 2, &used);
+    from += static_cast<std::uint32_t>(2 * used);
   }
-  return 0;
+  return nullptr;
 }
 
-// Converts the record; false when an offset or a string does not lie inside
-// it. The writer must have room for ConvertedSizeLimit bytes.
-bool ConvertRecord(const unsigned char* record, std::uint32_t length, AnsiWriter* writer) {
+unsigned char* CopyBytes(const unsigned char* from, std::uint32_t count, unsigned char* to) {
+  if (count != 0) std::memcpy(to, from, count);
+  return to + count;
+}
+
+// Pads to a multiple of 4 bytes from start. The zeros are written whole:
+// what follows the padding overwrites those beyond it.
+unsigned char* PadTo4(const unsigned char* start, unsigned char* to) {
+  Store32(to, 0);
+  return to + (0u - static_cast<std::uint32_t>(to - start)) % 4;
+}
+
+// Converts the record to `out`, which must have room for ConvertedSizeLimit
+// bytes; returns the converted record's size, or 0 when an offset or a
+// string does not lie inside the record.
+std::uint32_t ConvertRecord(const unsigned char* record, std::uint32_t length, unsigned char* out) {
   const std::uint32_t body_end = length - 4;
   const std::uint16_t string_count = Load16(record + kRecordNumStrings);
   const std::uint32_t string_offset = Load32(record + kRecordStringOffset);
@@ -72,32 +66,29 @@ bool ConvertRecord(const unsigned char* record, std::uint32_t length, AnsiWriter
   if ((sid_length != 0 && !InRange(sid_offset, sid_length, kRecordHeaderSize, body_end)) ||
       (data_length != 0 && !InRange(data_offset, data_length, kRecordHeaderSize, body_end)) ||
       (string_count != 0 && !InRange(string_offset, 0, kRecordHeaderSize, body_end))) {
-    return false;
+    return 0;
   }
 
-  writer->Copy(record, kRecordHeaderSize);
-  const std::uint32_t computer = ConvertString(record, kRecordHeaderSize, body_end, &writer->at);
-  if (computer == 0 || ConvertString(record, computer, body_end, &writer->at) == 0) return false;
-  writer->PadTo4();
-  const std::uint32_t sid_at = writer->Offset();
-  writer->Copy(record + sid_offset, sid_length);
-  const std::uint32_t strings_at = writer->Offset();
-  std::uint32_t next_string = string_offset;
+  std::memcpy(out, record, kRecordHeaderSize);
+  std::uint32_t at = kRecordHeaderSize;
+  unsigned char* to = ConvertString(record, &at, body_end, out + kRecordHeaderSize);
+  if (to == nullptr || (to = ConvertString(record, &at, body_end, to)) == nullptr) return 0;
+  to = PadTo4(out, to);
+  const auto offset = [out](const unsigned char* p) { return static_cast<std::uint32_t>(p - out); };
+  Store32(out + kRecordSidOffset, offset(to));
+  to = CopyBytes(record + sid_offset, sid_length, to);
+  Store32(out + kRecordStringOffset, offset(to));
+  at = string_offset;
   for (std::uint16_t i = 0; i < string_count; ++i) {
-    next_string = ConvertString(record, next_string, body_end, &writer->at);
-    if (next_string == 0) return false;
+    if ((to = ConvertString(record, &at, body_end, to)) == nullptr) return 0;
   }
-  const std::uint32_t data_at = writer->Offset();
-  writer->Copy(record + data_offset, data_length);
-  writer->PadTo4();
-  const std::uint32_t total = writer->Offset() + 4;
-  Store32(writer->record + kRecordLength, total);
-  Store32(writer->record + kRecordStringOffset, strings_at);
-  Store32(writer->record + kRecordSidOffset, sid_at);
-  Store32(writer->record + kRecordDataOffset, data_at);
-  Store32(writer->at, total);
-  writer->at += 4;
-  return true;
+  Store32(out + kRecordDataOffset, offset(to));
+  to = CopyBytes(record + data_offset, data_length, to);
+  to = PadTo4(out, to);
+  const std::uint32_t total = offset(to) + 4;
+  Store32(out + kRecordLength, total);
+  Store32(to, total);
+  return total;
 }
 
 // Room enough for the converted record: the names and strings give at most
@@ -262,8 +253,8 @@ Damage EvtReader::Previous(const Position& from, Position* previous, const unsig
 Damage EvtReader::Locate(std::uint32_t number, const unsigned char** bytes) {
   *bytes = nullptr;
   // A walk asks for the record next to the last one.
-  if (number == last_.number - 1) return Previous(last_, &last_, bytes);
   if (number == last_.number + 1) return Next(last_, &last_, bytes);
+  if (number == last_.number - 1) return Previous(last_, &last_, bytes);
   // Otherwise from the nearest known record, counting from the oldest.
   const std::uint32_t target = number - oldest_.number;
   const auto distance = [&](const Position& p) {
@@ -287,7 +278,10 @@ DWORD EvtReader::WriteAnsi(std::uint32_t number, std::vector<unsigned char>* out
                            std::uint32_t* length) {
   if (!Holds(number)) return Refuse(Damaged("record not found", 0));
   const unsigned char* record = nullptr;
-  if (Damage damage = Locate(number, &record)) return Refuse(damage);
+  if (Damage damage =
+          number == last_.number - 1 ? Previous(last_, &last_, &record) : Locate(number, &record)) {
+    return Refuse(damage);
+  }
   // A record known from before is fetched again, as its bytes may have been
   // read again since it was found: what is converted must still be the
   // record.
@@ -309,8 +303,6 @@ bool WideRecordToAnsi(const unsigned char* record, std::uint32_t length,
                       std::vector<unsigned char>* out, std::size_t at, std::uint32_t* written) {
   const std::size_t room = ConvertedSizeLimit(record, length);
   if (out->size() - at < room) out->resize(at + room);
-  AnsiWriter writer{out->data() + at, out->data() + at};
-  if (!ConvertRecord(record, length, &writer)) return false;
-  *written = writer.Offset();
-  return true;
+  *written = ConvertRecord(record, length, out->data() + at);
+  return *written != 0;
 }

@@ -4,6 +4,7 @@
 #define UPTIME_PLATFORM_LOGS_PLAIN_ASCII_H
 
 #include <cstddef>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -24,23 +25,41 @@ inline std::size_t CopyPlainAsciiFrom(std::size_t from, const unsigned char* uni
 // returns how many. `to` has room for `count` bytes, and what lies past the
 // copied ones there may be overwritten.
 #if defined(__SSE2__)
-// Eight units at a time, the last eight overlapping those before them
-// (which are plain already) where the count is not a multiple of eight.
-inline std::size_t CopyPlainAscii(const unsigned char* units, std::size_t count, char* to) {
-  if (count < 8) return CopyPlainAsciiFrom(0, units, count, to);
+// The units of `group` (eight, or four in its low half) that are not plain
+// ASCII, a NUL or above 0x7F, two bits a unit.
+inline unsigned NotPlainAscii(__m128i group) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i wide = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i plain = _mm_andnot_si128(_mm_cmpeq_epi16(group, zero),
+                                         _mm_cmpeq_epi16(_mm_and_si128(group, wide), zero));
+  return ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFF;
+}
+
+// Eight units at a time (four where fewer than eight are there), the last
+// group overlapping those before it (which are plain already) where the
+// count is not a multiple of the group's size.
+inline std::size_t CopyPlainAscii(const unsigned char* units, std::size_t count, char* to) {
+  if (count < 4) return CopyPlainAsciiFrom(0, units, count, to);
+  if (count < 8) {
+    const auto copy_four = [&](std::size_t at) {
+      const __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(units + 2 * at));
+      const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(four, four));
+      std::memcpy(to + at, &packed, 4);
+      return NotPlainAscii(four) & 0xFF;
+    };
+    if (const unsigned other = copy_four(0)) return static_cast<unsigned>(__builtin_ctz(other)) / 2;
+    if (const unsigned other = copy_four(count - 4))
+      return count - 4 + static_cast<unsigned>(__builtin_ctz(other)) / 2;
+    return count;
+  }
   for (std::size_t i = 0; i < count;) {
     const std::size_t at = count - i >= 8 ? i : count - 8;
     const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * at));
-    const __m128i plain = _mm_andnot_si128(_mm_cmpeq_epi16(eight, zero),
-                                           _mm_cmpeq_epi16(_mm_and_si128(eight, wide), zero));
     // Packing keeps a unit below 0x80 as it is; the others' bytes are
     // past the copied ones.
     _mm_storel_epi64(reinterpret_cast<__m128i*>(to + at), _mm_packus_epi16(eight, eight));
-    const unsigned other =
-        ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFF;  // two bits a unit
-    if (other != 0) return at + static_cast<unsigned>(__builtin_ctz(other)) / 2;
+    if (const unsigned other = NotPlainAscii(eight))
+      return at + static_cast<unsigned>(__builtin_ctz(other)) / 2;
     i = at + 8;
   }
   return count;
