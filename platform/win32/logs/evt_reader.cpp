@@ -20,8 +20,8 @@ bool InRange(std::uint32_t offset, std::uint32_t length, std::uint32_t begin, st
 // string; the bytes up to one for each unit before end may be overwritten.
 // Returns where the ANSI string ends, or nullptr when it has no NUL before
 // end.
-unsigned char* ConvertString(const unsigned char* record, std::uint32_t* at, std::uint32_t end,
-                             unsigned char* to) {
+inline unsigned char* ConvertString(const unsigned char* record, std::uint32_t* at,
+                                    std::uint32_t end, unsigned char* to) {
   for (std::uint32_t from = *at; from + 2 <= end;) {
     const std::size_t plain =
         CopyPlainAscii(record + from, (end - from) / 2, reinterpret_cast<char*>(to));
@@ -102,6 +102,14 @@ std::size_t ConvertedSizeLimit(const unsigned char* record, std::uint32_t length
   const std::uint32_t data = Load32(record + kRecordDataLength);
   return static_cast<std::size_t>(length) + (sid < length ? sid : length) +
          (data < length ? data : length) + 8;
+}
+
+inline bool ConvertInto(const unsigned char* record, std::uint32_t length,
+                        std::vector<unsigned char>* out, std::size_t at, std::uint32_t* written) {
+  const std::size_t room = ConvertedSizeLimit(record, length);
+  if (out->size() - at < room) out->resize(at + room);
+  *written = ConvertRecord(record, length, out->data() + at);
+  return *written != 0;
 }
 
 }  // namespace
@@ -242,7 +250,8 @@ Damage EvtReader::Next(const Position& from, Position* next, const unsigned char
 }
 
 // A record's length is also its last word, just before the next record.
-Damage EvtReader::Previous(const Position& from, Position* previous, const unsigned char** bytes) {
+inline Damage EvtReader::Previous(const Position& from, Position* previous,
+                                  const unsigned char** bytes) {
   std::uint32_t length = 0;
   const std::uint32_t word = Back(from.offset, 4);
   if (Damage damage = Word(word, &length)) return damage;
@@ -293,7 +302,7 @@ DWORD EvtReader::WriteAnsi(std::uint32_t number, std::vector<unsigned char>* out
       return Refuse(Damaged("record changed while it was read", last_.offset));
     }
   }
-  if (!WideRecordToAnsi(record, last_.length, out, at, length)) {
+  if (!ConvertInto(record, last_.length, out, at, length)) {
     return Refuse(Damaged("record: a name, string or offset outside the record", last_.offset));
   }
   return ERROR_SUCCESS;
@@ -301,8 +310,5 @@ DWORD EvtReader::WriteAnsi(std::uint32_t number, std::vector<unsigned char>* out
 
 bool WideRecordToAnsi(const unsigned char* record, std::uint32_t length,
                       std::vector<unsigned char>* out, std::size_t at, std::uint32_t* written) {
-  const std::size_t room = ConvertedSizeLimit(record, length);
-  if (out->size() - at < room) out->resize(at + room);
-  *written = ConvertRecord(record, length, out->data() + at);
-  return *written != 0;
+  return ConvertInto(record, length, out, at, written);
 }
