@@ -104,6 +104,7 @@ std::size_t ConvertedSizeLimit(const unsigned char* record, std::uint32_t length
          (data < length ? data : length) + 8;
 }
 
+// What WideRecordToAnsi does, inline in the reader's own reads.
 inline bool ConvertInto(const unsigned char* record, std::uint32_t length,
                         std::vector<unsigned char>* out, std::size_t at, std::uint32_t* written) {
   const std::size_t room = ConvertedSizeLimit(record, length);
