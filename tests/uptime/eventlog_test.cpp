@@ -149,6 +149,56 @@ TEST_F(EventLogTest, RecordsComeInTheAnsiLayout) {
   EXPECT_EQ(evt::Load32(buffer_ + head.Length - 4), head.Length);
 }
 
+// Plain ASCII is converted a group of units at a time: a character that is
+// not, or a text's end, at every place in and around a group, with the
+// record's end right after the last text.
+TEST_F(EventLogTest, TextsConvertAlikeWhereverTheirCharactersFall) {
+  const struct {
+    const char* utf8;
+    char ansi;
+  } others[] = {{"\xC3\xBC", '\xFC'}, {"\xE2\x98\x83", '?'}, {"\xF0\x9F\x98\x80", '?'}};
+  const std::string plain = "abcdefghijklmnopqrs";
+  std::vector<evt::RecordFields> records;
+  std::vector<std::string> expected;
+  for (std::size_t length = 0; length <= plain.size(); ++length) {
+    for (std::size_t at = 0; at <= length; ++at) {
+      for (const auto& other : others) {
+        // at == length: the text is plain to its end.
+        std::string text = plain.substr(0, length);
+        std::string ansi = text;
+        if (at < length) {
+          text.replace(at, 1, other.utf8);
+          ansi[at] = other.ansi;
+        }
+        evt::RecordFields record;
+        record.number = static_cast<std::uint32_t>(records.size() + 1);
+        record.source = text;
+        record.computer = text;
+        record.strings = {text, text};
+        records.push_back(record);
+        expected.push_back(ansi);
+        if (at == length) break;
+      }
+    }
+  }
+  logs_.AddBytes("PC1", evt::BuildImage(records));
+  log_ = OpenEventLogA("PC1", "System");
+  ASSERT_NE(log_, nullptr);
+  for (DWORD n = static_cast<DWORD>(records.size()); n >= 1; --n) {
+    ASSERT_TRUE(ReadEventLogA(log_, kSeekBackwards, n, buffer_, sizeof buffer_, &read_, &needed_));
+    const EVENTLOGRECORD head = Head(buffer_);
+    const std::string& ansi = expected[n - 1];
+    const char* names = reinterpret_cast<const char*>(buffer_ + 56);
+    const char* strings = reinterpret_cast<const char*>(buffer_ + head.StringOffset);
+    EXPECT_EQ(names, ansi) << n;
+    EXPECT_EQ(names + ansi.size() + 1, ansi) << n;
+    EXPECT_EQ(strings, ansi) << n;
+    EXPECT_EQ(strings + ansi.size() + 1, ansi) << n;
+    EXPECT_EQ(head.StringOffset,
+              evt::RoundUp4(static_cast<std::uint32_t>(56 + 2 * (ansi.size() + 1))));
+  }
+}
+
 TEST_F(EventLogTest, AWrappedLogReadsLikeTheSameRecordsInARow) {
   const std::string records =
       "10 100 info 1 A 120\n11 200 warning 2 B 72\n12 300 error 3 C 200\n13 400 info 4 D 96\n14 "

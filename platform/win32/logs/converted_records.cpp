@@ -17,20 +17,14 @@ void ConvertedRecords::StartAt(std::uint32_t number, bool backwards) {
   first_ = number;
   count_ -= skip;
   // The dropped bytes go once they outweigh the held ones, so that each
-  // byte is moved at most once on average and the buffer stays small.
-  if (begin_ >= Size()) {
+  // byte is moved at most once on average and the buffer stays small, and
+  // not before they fill a page's worth, so that a walk with a small buffer
+  // moves its bytes seldom.
+  if (begin_ >= Size() && begin_ >= kDroppedKept) {
     std::memmove(bytes_.data(), bytes_.data() + begin_, Size());
     end_ -= begin_;
     begin_ = 0;
   }
-}
-
-DWORD ConvertedRecords::AddNext(RecordSource& log) {
-  const DWORD error = log.WriteAnsi(NextNumber(), &bytes_, end_, &last_size_);
-  if (error != ERROR_SUCCESS) return error;
-  end_ += last_size_;
-  ++count_;
-  return ERROR_SUCCESS;
 }
 
 std::uint32_t ConvertedRecords::CopyOut(unsigned char* out, std::uint32_t capacity,

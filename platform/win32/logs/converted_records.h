@@ -27,7 +27,13 @@ class ConvertedRecords {
 
   // Converts the record NextNumber() of the log and holds it. Returns the
   // log's error.
-  DWORD AddNext(RecordSource& log);
+  DWORD AddNext(RecordSource& log) {
+    const DWORD error = log.WriteAnsi(NextNumber(), &bytes_, end_, &last_size_);
+    if (error != ERROR_SUCCESS) return error;
+    end_ += last_size_;
+    ++count_;
+    return ERROR_SUCCESS;
+  }
 
   // Copies the whole records from the first on that fit in capacity; returns
   // how many, with their size in *used.
@@ -37,6 +43,8 @@ class ConvertedRecords {
   std::uint32_t FirstSize() const;
 
  private:
+  static constexpr std::size_t kDroppedKept = 4096;
+
   bool backwards_ = true;
   std::uint32_t first_ = 0;
   std::uint32_t count_ = 0;

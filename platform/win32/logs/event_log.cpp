@@ -19,8 +19,10 @@ struct LogHandle {
 std::vector<LogHandle*> g_open_logs;
 
 LogHandle* FindOpenLog(HANDLE handle) {
-  auto it = std::find(g_open_logs.begin(), g_open_logs.end(), static_cast<LogHandle*>(handle));
-  return it == g_open_logs.end() ? nullptr : *it;
+  for (LogHandle* log : g_open_logs) {
+    if (log == handle) return log;
+  }
+  return nullptr;
 }
 
 // Fills out with whole records, as many as fit, from `number` on. Returns

@@ -4,6 +4,7 @@
 
 #include "evt_format.h"
 #include "log_damage.h"
+#include "plain_ascii.h"
 #include "text_primitives.h"
 
 using namespace evt;
@@ -14,41 +15,47 @@ bool InRange(std::uint32_t offset, std::uint32_t length, std::uint32_t begin, st
   return offset >= begin && offset <= end && length <= end - offset;
 }
 
-// Writes one record in the ANSI layout into room made for it beforehand;
-// offsets are from the record's start.
-struct AnsiWriter {
-  unsigned char* record;
-  unsigned char* at;
-
-  std::uint32_t Offset() const { return static_cast<std::uint32_t>(at - record); }
-  void Put(unsigned char byte) { *at++ = byte; }
-  void Copy(const unsigned char* bytes, std::uint32_t count) {
-    std::memcpy(at, bytes, count);
-    at += count;
-  }
-  void PadTo4() {
-    while (Offset() % 4 != 0) Put(0);
-  }
-};
-
-// Writes the ANSI form of the UTF-16 string at begin with its NUL, a
-// surrogate pair as one character. Returns the offset after the string's
-// NUL, or 0 when it has none before end.
-std::uint32_t ConvertString(const unsigned char* record, std::uint32_t begin, std::uint32_t end,
-                            AnsiWriter* writer) {
-  for (std::uint32_t at = begin; at + 2 <= end;) {
+// Writes the ANSI form of the UTF-16 string at *at in the record, with its
+// NUL, at `to`, a surrogate pair as one character, and moves *at past the
+// string; the bytes up to one for each unit before end may be overwritten.
+// Returns where the ANSI string ends, or nullptr when it has no NUL before
+// end.
+inline unsigned char* ConvertString(const unsigned char* record, std::uint32_t* at,
+                                    std::uint32_t end, unsigned char* to) {
+  for (std::uint32_t from = *at; from + 2 <= end;) {
+    const std::size_t plain =
+        CopyPlainAscii(record + from, (end - from) / 2, reinterpret_cast<char*>(to));
+    to += plain;
+    from += static_cast<std::uint32_t>(2 * plain);
+    if (from + 2 > end) break;
+    if (record[from] == 0 && record[from + 1] == 0) {
+      *to++ = 0;
+      *at = from + 2;
+      return to;
+    }
     std::size_t used = 0;
-    const unsigned char byte = text::Utf16ToWindows1252(record + at, (end - at) / 2, &used);
-    writer->Put(byte);
-    if (byte == 0) return at + 2;  // only the NUL is byte 0
-    at += static_cast<std::uint32_t>(2 * used);
+    *to++ = text::Utf16ToWindows1252(record + from, (end - from) / 2, &used);
+    from += static_cast<std::uint32_t>(2 * used);
   }
-  return 0;
+  return nullptr;
 }
 
-// Converts the record; false when an offset or a string does not lie inside
-// it. The writer must have room for ConvertedSizeLimit bytes.
-bool ConvertRecord(const unsigned char* record, std::uint32_t length, AnsiWriter* writer) {
+unsigned char* CopyBytes(const unsigned char* from, std::uint32_t count, unsigned char* to) {
+  if (count != 0) std::memcpy(to, from, count);
+  return to + count;
+}
+
+// Pads to a multiple of 4 bytes from start. The zeros are written whole:
+// what follows the padding overwrites those beyond it.
+unsigned char* PadTo4(const unsigned char* start, unsigned char* to) {
+  Store32(to, 0);
+  return to + (0u - static_cast<std::uint32_t>(to - start)) % 4;
+}
+
+// Converts the record to `out`, which must have room for ConvertedSizeLimit
+// bytes; returns the converted record's size, or 0 when an offset or a
+// string does not lie inside the record.
+std::uint32_t ConvertRecord(const unsigned char* record, std::uint32_t length, unsigned char* out) {
   const std::uint32_t body_end = length - 4;
   const std::uint16_t string_count = Load16(record + kRecordNumStrings);
   const std::uint32_t string_offset = Load32(record + kRecordStringOffset);
@@ -59,43 +66,51 @@ bool ConvertRecord(const unsigned char* record, std::uint32_t length, AnsiWriter
   if ((sid_length != 0 && !InRange(sid_offset, sid_length, kRecordHeaderSize, body_end)) ||
       (data_length != 0 && !InRange(data_offset, data_length, kRecordHeaderSize, body_end)) ||
       (string_count != 0 && !InRange(string_offset, 0, kRecordHeaderSize, body_end))) {
-    return false;
+    return 0;
   }
 
-  writer->Copy(record, kRecordHeaderSize);
-  const std::uint32_t computer = ConvertString(record, kRecordHeaderSize, body_end, writer);
-  if (computer == 0 || ConvertString(record, computer, body_end, writer) == 0) return false;
-  writer->PadTo4();
-  const std::uint32_t sid_at = writer->Offset();
-  writer->Copy(record + sid_offset, sid_length);
-  const std::uint32_t strings_at = writer->Offset();
-  std::uint32_t next_string = string_offset;
+  std::memcpy(out, record, kRecordHeaderSize);
+  std::uint32_t at = kRecordHeaderSize;
+  unsigned char* to = ConvertString(record, &at, body_end, out + kRecordHeaderSize);
+  if (to == nullptr || (to = ConvertString(record, &at, body_end, to)) == nullptr) return 0;
+  to = PadTo4(out, to);
+  const auto offset = [out](const unsigned char* p) { return static_cast<std::uint32_t>(p - out); };
+  Store32(out + kRecordSidOffset, offset(to));
+  to = CopyBytes(record + sid_offset, sid_length, to);
+  Store32(out + kRecordStringOffset, offset(to));
+  at = string_offset;
   for (std::uint16_t i = 0; i < string_count; ++i) {
-    next_string = ConvertString(record, next_string, body_end, writer);
-    if (next_string == 0) return false;
+    if ((to = ConvertString(record, &at, body_end, to)) == nullptr) return 0;
   }
-  const std::uint32_t data_at = writer->Offset();
-  writer->Copy(record + data_offset, data_length);
-  writer->PadTo4();
-  const std::uint32_t total = writer->Offset() + 4;
-  Store32(writer->record + kRecordLength, total);
-  Store32(writer->record + kRecordStringOffset, strings_at);
-  Store32(writer->record + kRecordSidOffset, sid_at);
-  Store32(writer->record + kRecordDataOffset, data_at);
-  Store32(writer->at, total);
-  writer->at += 4;
-  return true;
+  Store32(out + kRecordDataOffset, offset(to));
+  to = CopyBytes(record + data_offset, data_length, to);
+  to = PadTo4(out, to);
+  const std::uint32_t total = offset(to) + 4;
+  Store32(out + kRecordLength, total);
+  Store32(to, total);
+  return total;
 }
 
 // Room enough for the converted record: the names and strings give at most
-// one byte per two of the body, and the SID and data (each checked to lie in
-// the body) are copied as they are, with up to 3 bytes of padding after
-// each of two parts.
+// one byte per two of the body, and the bytes a string's conversion may
+// overwrite past its end at most one per two more, the two together at most
+// one per byte of the body; the SID and data (each checked to lie in the
+// body) are copied as they are, with up to 3 bytes of padding after each of
+// two parts.
 std::size_t ConvertedSizeLimit(const unsigned char* record, std::uint32_t length) {
   const std::uint32_t sid = Load32(record + kRecordSidLength);
   const std::uint32_t data = Load32(record + kRecordDataLength);
   return static_cast<std::size_t>(length) + (sid < length ? sid : length) +
          (data < length ? data : length) + 8;
+}
+
+// What WideRecordToAnsi does, inline in the reader's own reads.
+inline bool ConvertInto(const unsigned char* record, std::uint32_t length,
+                        std::vector<unsigned char>* out, std::size_t at, std::uint32_t* written) {
+  const std::size_t room = ConvertedSizeLimit(record, length);
+  if (out->size() - at < room) out->resize(at + room);
+  *written = ConvertRecord(record, length, out->data() + at);
+  return *written != 0;
 }
 
 }  // namespace
@@ -156,21 +171,19 @@ DWORD EvtReader::Open() {
   std::uint32_t oldest_length = 0;
   std::uint32_t newest_length = 0;
   if (Damage damage = Word(start, &oldest_length)) return Refuse(damage);
-  if (Damage damage = RecordAt(start, oldest_length, oldest, &oldest_)) return Refuse(damage);
+  const unsigned char* record = nullptr;
+  if (Damage damage = RecordAt(start, oldest_length, oldest, &oldest_, &record))
+    return Refuse(damage);
   if (Damage damage = Word(Back(end, 4), &newest_length)) return Refuse(damage);
   if (newest_length > Ring()) return Refuse(Damaged("newest record damaged", end));
-  if (Damage damage = RecordAt(Back(end, newest_length), newest_length, current - 1, &newest_))
+  if (Damage damage =
+          RecordAt(Back(end, newest_length), newest_length, current - 1, &newest_, &record)) {
     return Refuse(damage);
+  }
   oldest_number_ = oldest;
   number_count_ = current - oldest;
   last_ = newest_;
   return ERROR_SUCCESS;
-}
-
-std::uint32_t EvtReader::Ring() const { return size_ - kHeaderSize; }
-
-bool EvtReader::InRing(std::uint32_t offset) const {
-  return offset >= kHeaderSize && offset < size_;
 }
 
 Damage EvtReader::FollowToEndRecord(std::uint32_t number, std::uint32_t* end) {
@@ -182,22 +195,14 @@ Damage EvtReader::FollowToEndRecord(std::uint32_t number, std::uint32_t* end) {
     if (length < kRecordHeaderSize + 4)
       return Damaged("end record: not where the records lead", *end);
     Position record;
-    if (Damage damage = RecordAt(*end, length, number, &record)) return damage;
+    const unsigned char* bytes = nullptr;
+    if (Damage damage = RecordAt(*end, length, number, &record, &bytes)) return damage;
     followed += length;
     if (followed > Ring())
       return Damaged("records: run round the whole file to no end record", *end);
     *end = Forward(*end, length);
     ++number;
   }
-}
-
-std::uint32_t EvtReader::Forward(std::uint32_t offset, std::uint32_t distance) const {
-  const std::uint64_t at = static_cast<std::uint64_t>(offset) + distance;
-  return static_cast<std::uint32_t>(at < size_ ? at : at - Ring());
-}
-
-std::uint32_t EvtReader::Back(std::uint32_t offset, std::uint32_t distance) const {
-  return offset - kHeaderSize >= distance ? offset - distance : offset + (Ring() - distance);
 }
 
 const unsigned char* EvtReader::Joined(std::uint32_t offset, std::uint32_t count) {
@@ -212,15 +217,8 @@ const unsigned char* EvtReader::Joined(std::uint32_t offset, std::uint32_t count
   return joined_.data();
 }
 
-Damage EvtReader::Word(std::uint32_t offset, std::uint32_t* value) {
-  const unsigned char* bytes = Bytes(offset, 4);
-  if (bytes == nullptr) return Damaged("record: cut short or unreadable", offset);
-  *value = Load32(bytes);
-  return kSound;
-}
-
-Damage EvtReader::RecordAt(std::uint32_t offset, std::uint32_t length, std::uint32_t number,
-                           Position* position) {
+inline Damage EvtReader::RecordAt(std::uint32_t offset, std::uint32_t length, std::uint32_t number,
+                                  Position* position, const unsigned char** bytes) {
   if (length < kRecordHeaderSize + 4 || length % 4 != 0 || length > Ring()) {
     return Damaged("record: length does not add up", offset);
   }
@@ -234,35 +232,39 @@ Damage EvtReader::RecordAt(std::uint32_t offset, std::uint32_t length, std::uint
   if (Load32(record + kRecordNumber) != number)
     return Damaged("record: number out of sequence", offset + kRecordNumber);
   *position = {number, offset, length};
+  *bytes = record;
   return kSound;
 }
 
-Damage EvtReader::Next(const Position& from, Position* next) {
+inline Damage EvtReader::Word(std::uint32_t offset, std::uint32_t* value) {
+  const unsigned char* bytes = Bytes(offset, 4);
+  if (bytes == nullptr) return Damaged("record: cut short or unreadable", offset);
+  *value = Load32(bytes);
+  return kSound;
+}
+
+Damage EvtReader::Next(const Position& from, Position* next, const unsigned char** bytes) {
   const std::uint32_t offset = Forward(from.offset, from.length);
   std::uint32_t length = 0;
   if (Damage damage = Word(offset, &length)) return damage;
-  return RecordAt(offset, length, from.number + 1, next);
+  return RecordAt(offset, length, from.number + 1, next, bytes);
 }
 
 // A record's length is also its last word, just before the next record.
-Damage EvtReader::Previous(const Position& from, Position* previous) {
+inline Damage EvtReader::Previous(const Position& from, Position* previous,
+                                  const unsigned char** bytes) {
   std::uint32_t length = 0;
   const std::uint32_t word = Back(from.offset, 4);
   if (Damage damage = Word(word, &length)) return damage;
   if (length > Ring()) return Damaged("record: length does not add up", word);
-  return RecordAt(Back(from.offset, length), length, from.number - 1, previous);
+  return RecordAt(Back(from.offset, length), length, from.number - 1, previous, bytes);
 }
 
-Damage EvtReader::Locate(std::uint32_t number, Position* position) {
+Damage EvtReader::Locate(std::uint32_t number, const unsigned char** bytes) {
+  *bytes = nullptr;
   // A walk asks for the record next to the last one.
-  if (number == last_.number - 1 || number == last_.number + 1) {
-    Position next;
-    if (Damage damage = number == last_.number + 1 ? Next(last_, &next) : Previous(last_, &next)) {
-      return damage;
-    }
-    last_ = *position = next;
-    return kSound;
-  }
+  if (number == last_.number + 1) return Next(last_, &last_, bytes);
+  if (number == last_.number - 1) return Previous(last_, &last_, bytes);
   // Otherwise from the nearest known record, counting from the oldest.
   const std::uint32_t target = number - oldest_.number;
   const auto distance = [&](const Position& p) {
@@ -273,40 +275,41 @@ Damage EvtReader::Locate(std::uint32_t number, Position* position) {
   if (distance(oldest_) < distance(from)) from = oldest_;
   if (distance(newest_) < distance(from)) from = newest_;
   while (from.number != number) {
-    if (Damage damage =
-            from.number - oldest_.number < target ? Next(from, &from) : Previous(from, &from)) {
+    if (Damage damage = from.number - oldest_.number < target ? Next(from, &from, bytes)
+                                                              : Previous(from, &from, bytes)) {
       return damage;
     }
   }
-  last_ = *position = from;
+  last_ = from;
   return kSound;
 }
 
 DWORD EvtReader::WriteAnsi(std::uint32_t number, std::vector<unsigned char>* out, std::size_t at,
                            std::uint32_t* length) {
-  Position position;
   if (!Holds(number)) return Refuse(Damaged("record not found", 0));
-  if (Damage damage = Locate(number, &position)) return Refuse(damage);
-  // Fetched once more, as the record's bytes may have been read again since
-  // it was found: what is converted must still be the record.
-  const unsigned char* record = Bytes(position.offset, position.length);
-  if (record == nullptr || Load32(record + kRecordLength) != position.length ||
-      Load32(record + kRecordNumber) != number ||
-      Load32(record + position.length - 4) != position.length) {
-    return Refuse(Damaged("record changed while it was read", position.offset));
+  const unsigned char* record = nullptr;
+  if (Damage damage =
+          number == last_.number - 1 ? Previous(last_, &last_, &record) : Locate(number, &record)) {
+    return Refuse(damage);
   }
-  if (!WideRecordToAnsi(record, position.length, out, at, length)) {
-    return Refuse(Damaged("record: a name, string or offset outside the record", position.offset));
+  // A record known from before is fetched again, as its bytes may have been
+  // read again since it was found: what is converted must still be the
+  // record.
+  if (record == nullptr) {
+    record = Bytes(last_.offset, last_.length);
+    if (record == nullptr || Load32(record + kRecordLength) != last_.length ||
+        Load32(record + kRecordNumber) != number ||
+        Load32(record + last_.length - 4) != last_.length) {
+      return Refuse(Damaged("record changed while it was read", last_.offset));
+    }
+  }
+  if (!ConvertInto(record, last_.length, out, at, length)) {
+    return Refuse(Damaged("record: a name, string or offset outside the record", last_.offset));
   }
   return ERROR_SUCCESS;
 }
 
 bool WideRecordToAnsi(const unsigned char* record, std::uint32_t length,
                       std::vector<unsigned char>* out, std::size_t at, std::uint32_t* written) {
-  const std::size_t room = ConvertedSizeLimit(record, length);
-  if (out->size() - at < room) out->resize(at + room);
-  AnsiWriter writer{out->data() + at, out->data() + at};
-  if (!ConvertRecord(record, length, &writer)) return false;
-  *written = writer.Offset();
-  return true;
+  return ConvertInto(record, length, out, at, written);
 }

@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include "evt_format.h"
 #include "log_bytes.h"
 #include "log_damage.h"
 
@@ -45,10 +46,15 @@ class EvtReader : public SavedLogReader {
 
   // The records lie in a ring from the end of the header to the end of the
   // file; these step through it by at most its size.
-  std::uint32_t Ring() const;
-  bool InRing(std::uint32_t offset) const;
-  std::uint32_t Forward(std::uint32_t offset, std::uint32_t distance) const;
-  std::uint32_t Back(std::uint32_t offset, std::uint32_t distance) const;
+  std::uint32_t Ring() const { return size_ - evt::kHeaderSize; }
+  bool InRing(std::uint32_t offset) const { return offset >= evt::kHeaderSize && offset < size_; }
+  std::uint32_t Forward(std::uint32_t offset, std::uint32_t distance) const {
+    const std::uint64_t at = static_cast<std::uint64_t>(offset) + distance;
+    return static_cast<std::uint32_t>(at < size_ ? at : at - Ring());
+  }
+  std::uint32_t Back(std::uint32_t offset, std::uint32_t distance) const {
+    return offset - evt::kHeaderSize >= distance ? offset - distance : offset + (Ring() - distance);
+  }
 
   // The bytes [offset, offset + count) of the ring, joined when they run
   // past its end; valid until the next call. count is at most Ring().
@@ -58,17 +64,20 @@ class EvtReader : public SavedLogReader {
   const unsigned char* Joined(std::uint32_t offset, std::uint32_t count);
   Damage Word(std::uint32_t offset, std::uint32_t* value);
 
-  // The record at offset, if it has this length and number.
+  // The record at offset, if it has this length and number, with its bytes
+  // in *bytes (valid until the next read of the log's bytes).
   Damage RecordAt(std::uint32_t offset, std::uint32_t length, std::uint32_t number,
-                  Position* position);
+                  Position* position, const unsigned char** bytes);
   // Follows records numbered from `number` on from *end to the end-of-file
   // record and sets *end to its offset.
   Damage FollowToEndRecord(std::uint32_t number, std::uint32_t* end);
-  Damage Next(const Position& from, Position* next);
-  Damage Previous(const Position& from, Position* previous);
-  // Steps from the known record nearest to `number`: a walk one record at
-  // a time costs one step per read, whatever the log's size.
-  Damage Locate(std::uint32_t number, Position* position);
+  Damage Next(const Position& from, Position* next, const unsigned char** bytes);
+  Damage Previous(const Position& from, Position* previous, const unsigned char** bytes);
+  // Steps from the known record nearest to `number` and makes it last_: a
+  // walk one record at a time costs one step per read, whatever the log's
+  // size. *bytes are the record's as its step read them, or nullptr when it
+  // was known already and no step read it.
+  Damage Locate(std::uint32_t number, const unsigned char** bytes);
 
   std::uint32_t size_ = 0;
   Position oldest_;

@@ -1,0 +1,77 @@
+// Plain ASCII in UTF-16 text, the most of a log's text, copied as the
+// bytes it is in Windows-1252, several units at a time.
+#ifndef UPTIME_PLATFORM_LOGS_PLAIN_ASCII_H
+#define UPTIME_PLATFORM_LOGS_PLAIN_ASCII_H
+
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// Copies units (little-endian) from `from` on while they are all ASCII and
+// none a NUL, one at a time; returns the index of the first that is not.
+inline std::size_t CopyPlainAsciiFrom(std::size_t from, const unsigned char* units,
+                                      std::size_t count, char* to) {
+  std::size_t i = from;
+  for (; i < count && units[2 * i + 1] == 0 && units[2 * i] != 0 && units[2 * i] < 0x80; ++i) {
+    to[i] = static_cast<char>(units[2 * i]);
+  }
+  return i;
+}
+
+// Copies units from the first on while they are all ASCII and none a NUL;
+// returns how many. `to` has room for `count` bytes, and what lies past the
+// copied ones there may be overwritten.
+#if defined(__SSE2__)
+// The units of `group` (eight, or four in its low half) that are not plain
+// ASCII, a NUL or above 0x7F, two bits a unit.
+inline unsigned NotPlainAscii(__m128i group) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i wide = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i plain = _mm_andnot_si128(_mm_cmpeq_epi16(group, zero),
+                                         _mm_cmpeq_epi16(_mm_and_si128(group, wide), zero));
+  return ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFF;
+}
+
+// Eight units at a time (four where fewer than eight are there), the last
+// group overlapping those before it (which are plain already) where the
+// count is not a multiple of the group's size.
+inline std::size_t CopyPlainAscii(const unsigned char* units, std::size_t count, char* to) {
+  if (count < 4) return CopyPlainAsciiFrom(0, units, count, to);
+  if (count < 8) {
+    const auto copy_four = [&](std::size_t at) {
+      const __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(units + 2 * at));
+      const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(four, four));
+      std::memcpy(to + at, &packed, 4);
+      return NotPlainAscii(four) & 0xFF;
+    };
+    if (const unsigned other = copy_four(0)) return static_cast<unsigned>(__builtin_ctz(other)) / 2;
+    if (const unsigned other = copy_four(count - 4))
+      return count - 4 + static_cast<unsigned>(__builtin_ctz(other)) / 2;
+    return count;
+  }
+  for (std::size_t i = 0; i < count;) {
+    const std::size_t at = count - i >= 8 ? i : count - 8;
+    const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * at));
+    // Packing keeps a unit below 0x80 as it is; the others' bytes are
+    // past the copied ones.
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + at), _mm_packus_epi16(eight, eight));
+    if (const unsigned other = NotPlainAscii(eight))
+      return at + static_cast<unsigned>(__builtin_ctz(other)) / 2;
+    i = at + 8;
+  }
+  return count;
+}
+#else
+// Only the i686 build of the test provider (tests/windows, evtfiles.dll,
+// built for processors without SSE2 as the programs are) compiles this:
+// it serves saved logs to uptime.exe under Wine, where nothing measures
+// its speed.
+inline std::size_t CopyPlainAscii(const unsigned char* units, std::size_t count, char* to) {
+  return CopyPlainAsciiFrom(0, units, count, to);
+}
+#endif
+
+#endif
