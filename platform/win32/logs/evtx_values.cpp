@@ -1,5 +1,9 @@
 #include "evtx_values.h"
 
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
 #include "binxml_value_types.h"
 #include "evtx_format.h"
 #include "evtx_record.h"
@@ -185,12 +189,39 @@ bool BytesFromHex(const std::string& text, std::vector<unsigned char>* bytes) {
 
 namespace {
 
-void AppendHex(const unsigned char* bytes, std::uint32_t count, std::string* out) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  for (std::uint32_t i = 0; i < count; ++i) {
-    out->push_back(kDigits[bytes[i] >> 4]);
-    out->push_back(kDigits[bytes[i] & 0xF]);
+constexpr char kUpperDigits[] = "0123456789ABCDEF";
+constexpr char kLowerDigits[] = "0123456789abcdef";
+
+// The last `count` hexadecimal digits of `value` at `at`, leading zeros
+// kept; returns the end.
+char* PutHex(std::uint64_t value, unsigned count, const char* digits, char* at) {
+  for (unsigned i = count; i-- > 0;) {
+    at[i] = digits[value & 0xF];
+    value >>= 4;
   }
+  return at + count;
+}
+
+// `value` in decimal at `at`, zeros in front up to `width` digits (at most
+// 20); returns the end.
+char* PutDecimal(std::uint64_t value, unsigned width, char* at) {
+  char digits[20];
+  char* const end = digits + sizeof digits;
+  char* first = end;
+  do {
+    *--first = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (end - first < static_cast<std::ptrdiff_t>(width)) *--first = '0';
+  std::memcpy(at, first, static_cast<std::size_t>(end - first));
+  return at + (end - first);
+}
+
+void AppendHex(const unsigned char* bytes, std::uint32_t count, std::string* out) {
+  const std::size_t at = out->size();
+  out->resize(at + 2 * std::size_t{count});
+  char* text = &(*out)[at];
+  for (std::uint32_t i = 0; i < count; ++i) text = PutHex(bytes[i], 2, kUpperDigits, text);
 }
 
 std::int64_t Signed(std::uint64_t value, std::uint32_t size) {
@@ -217,14 +248,10 @@ std::uint64_t Unsigned(const unsigned char* bytes, std::uint32_t size) {
 }
 
 void AppendDecimal(std::uint64_t value, bool negative, std::string* out) {
-  char digits[24];
-  char* at = digits + sizeof digits;
-  do {
-    *--at = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  if (negative) *--at = '-';
-  out->append(at, static_cast<std::size_t>(digits + sizeof digits - at));
+  char text[21];
+  char* at = text;
+  if (negative) *at++ = '-';
+  out->append(text, static_cast<std::size_t>(PutDecimal(value, 1, at) - text));
 }
 
 // The size of one item of a value type, 0 for types of any size.
@@ -256,23 +283,82 @@ std::uint32_t ItemSize(std::uint8_t type) {
   }
 }
 
-// "2012-04-06T19:12:08.123456700Z" for a FILETIME, as the event's XML shows it.
+// A date and time as the event's XML shows it,
+// "2012-04-06T19:12:08.1234567Z", `fraction` of `fraction_digits` digits;
+// no field wider than five digits.
+void AppendTime(std::uint64_t year, unsigned month, unsigned day, unsigned hour, unsigned minute,
+                unsigned second, std::uint64_t fraction, unsigned fraction_digits,
+                std::string* out) {
+  char text[48];
+  char* at = PutDecimal(year, 4, text);
+  *at++ = '-';
+  at = PutDecimal(month, 2, at);
+  *at++ = '-';
+  at = PutDecimal(day, 2, at);
+  *at++ = 'T';
+  at = PutDecimal(hour, 2, at);
+  *at++ = ':';
+  at = PutDecimal(minute, 2, at);
+  *at++ = ':';
+  at = PutDecimal(second, 2, at);
+  *at++ = '.';
+  at = PutDecimal(fraction, fraction_digits, at);
+  *at++ = 'Z';
+  out->append(text, static_cast<std::size_t>(at - text));
+}
+
+// A FILETIME in 100 ns ticks, shown to the nanosecond.
 void AppendFiletime(std::uint64_t filetime, std::string* out) {
   const std::uint64_t seconds = filetime / kTicksPerSecond;
   const CivilDate date = CivilFromDays(static_cast<std::int64_t>(seconds / 86400) -
                                        static_cast<std::int64_t>(kSecondsFrom1601To1970 / 86400));
-  const unsigned in_day = static_cast<unsigned>(seconds % 86400);
-  char text[64];
-  std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02u:%02u:%02u.%07u00Z",
-                static_cast<long long>(date.year), date.month, date.day, in_day / 3600,
-                in_day / 60 % 60, in_day % 60, static_cast<unsigned>(filetime % kTicksPerSecond));
+  const auto in_day = static_cast<unsigned>(seconds % 86400);
+  AppendTime(static_cast<std::uint64_t>(date.year), date.month, date.day, in_day / 3600,
+             in_day / 60 % 60, in_day % 60, filetime % kTicksPerSecond * 100, 9, out);
+}
+
+// A SYSTEMTIME's fields as they are, whatever they name.
+void AppendSystemtime(const unsigned char* bytes, std::string* out) {
+  AppendTime(Load16(bytes), Load16(bytes + 2), Load16(bytes + 6), Load16(bytes + 8),
+             Load16(bytes + 10), Load16(bytes + 12), Load16(bytes + 14), 3, out);
+}
+
+// "{01234567-89AB-CDEF-0123-456789ABCDEF}": three numbers, then eight bytes.
+void AppendGuid(const unsigned char* bytes, std::string* out) {
+  char text[38];
+  char* at = text;
+  *at++ = '{';
+  at = PutHex(Load32(bytes), 8, kUpperDigits, at);
+  *at++ = '-';
+  at = PutHex(Load16(bytes + 4), 4, kUpperDigits, at);
+  *at++ = '-';
+  at = PutHex(Load16(bytes + 6), 4, kUpperDigits, at);
+  *at++ = '-';
+  for (int i = 8; i < 16; ++i) {
+    if (i == 10) *at++ = '-';
+    at = PutHex(bytes[i], 2, kUpperDigits, at);
+  }
+  *at++ = '}';
+  out->append(text, sizeof text);
+}
+
+// "0x" and every digit the value's size holds, in lower case.
+void AppendHexNumber(std::uint64_t value, std::uint32_t size, std::string* out) {
+  char text[18] = {'0', 'x'};
+  out->append(text,
+              static_cast<std::size_t>(PutHex(value, 2 * size, kLowerDigits, text + 2) - text));
+}
+
+// A real number in the C library's shortest of fixed and exponent form.
+void AppendReal(double real, std::string* out) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", real);
   out->append(text);
 }
 
 // One item of a value as text, as the event's XML shows it.
 void AppendItem(std::uint8_t type, const unsigned char* bytes, std::uint32_t size,
                 std::string* out) {
-  char text[96];
   const std::uint64_t value = Unsigned(bytes, size < 8 ? size : 8);
   switch (type) {
     case kTypeInt8:
@@ -294,41 +380,35 @@ void AppendItem(std::uint8_t type, const unsigned char* bytes, std::uint32_t siz
     case kTypeReal32: {
       float real = 0;
       std::memcpy(&real, bytes, 4);
-      std::snprintf(text, sizeof text, "%g", static_cast<double>(real));
-      break;
+      AppendReal(static_cast<double>(real), out);
+      return;
     }
     case kTypeReal64: {
       double real = 0;
       std::memcpy(&real, bytes, 8);
-      std::snprintf(text, sizeof text, "%g", real);
-      break;
+      AppendReal(real, out);
+      return;
     }
     case kTypeBool:
       out->append(value != 0 ? "true" : "false");
       return;
     case kTypeGuid:
-      std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                    Load32(bytes), Load16(bytes + 4), Load16(bytes + 6), bytes[8], bytes[9],
-                    bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
-      break;
+      AppendGuid(bytes, out);
+      return;
     case kTypeSizeT:
     case kTypeHexInt32:
     case kTypeHexInt64:
-      std::snprintf(text, sizeof text, "0x%0*llx", static_cast<int>(2 * size),
-                    static_cast<unsigned long long>(value));
-      break;
+      AppendHexNumber(value, size, out);
+      return;
     case kTypeFiletime:
       AppendFiletime(value, out);
       return;
     case kTypeSystemtime:
-      std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u.%03uZ", Load16(bytes),
-                    Load16(bytes + 2), Load16(bytes + 6), Load16(bytes + 8), Load16(bytes + 10),
-                    Load16(bytes + 12), Load16(bytes + 14));
-      break;
+      AppendSystemtime(bytes, out);
+      return;
     default:
       return;
   }
-  out->append(text);
 }
 
 void AppendSid(const unsigned char* bytes, std::string* out) {
