@@ -189,39 +189,56 @@ bool BytesFromHex(const std::string& text, std::vector<unsigned char>* bytes) {
 
 namespace {
 
-constexpr char kUpperDigits[] = "0123456789ABCDEF";
-constexpr char kLowerDigits[] = "0123456789abcdef";
+// Each byte's two hexadecimal digits, in upper or lower case.
+struct HexPairs {
+  char text[512];
+};
 
-// The last `count` hexadecimal digits of `value` at `at`, leading zeros
-// kept; returns the end.
-char* PutHex(std::uint64_t value, unsigned count, const char* digits, char* at) {
-  for (unsigned i = count; i-- > 0;) {
-    at[i] = digits[value & 0xF];
-    value >>= 4;
+constexpr HexPairs MakeHexPairs(const char (&digits)[17]) {
+  HexPairs pairs{};
+  for (int i = 0; i < 256; ++i) {
+    pairs.text[2 * i] = digits[i >> 4];
+    pairs.text[2 * i + 1] = digits[i & 0xF];
   }
-  return at + count;
+  return pairs;
 }
 
-// `value` in decimal at `at`, zeros in front up to `width` digits (at most
-// 20); returns the end.
-char* PutDecimal(std::uint64_t value, unsigned width, char* at) {
-  char digits[20];
-  char* const end = digits + sizeof digits;
+constexpr HexPairs kUpperHex = MakeHexPairs("0123456789ABCDEF");
+constexpr HexPairs kLowerHex = MakeHexPairs("0123456789abcdef");
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// A byte's two hexadecimal digits at `at`.
+void PutHexByte(unsigned char byte, const HexPairs& pairs, char* at) {
+  std::memcpy(at, pairs.text + 2 * byte, 2);
+}
+
+// `value` in decimal, zeros in front up to `width` digits (at most 20),
+// written backwards so that it ends just before `end`; returns its start.
+char* PutDecimalBefore(std::uint64_t value, unsigned width, char* end) {
   char* first = end;
-  do {
-    *--first = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
+  while (value >= 100) {
+    first -= 2;
+    std::memcpy(first, kDigitPairs + 2 * (value % 100), 2);
+    value /= 100;
+  }
+  if (value >= 10) {
+    first -= 2;
+    std::memcpy(first, kDigitPairs + 2 * value, 2);
+  } else {
+    *--first = static_cast<char>('0' + value);
+  }
   while (end - first < static_cast<std::ptrdiff_t>(width)) *--first = '0';
-  std::memcpy(at, first, static_cast<std::size_t>(end - first));
-  return at + (end - first);
+  return first;
 }
 
 void AppendHex(const unsigned char* bytes, std::uint32_t count, std::string* out) {
   const std::size_t at = out->size();
   out->resize(at + 2 * std::size_t{count});
   char* text = &(*out)[at];
-  for (std::uint32_t i = 0; i < count; ++i) text = PutHex(bytes[i], 2, kUpperDigits, text);
+  for (std::uint32_t i = 0; i < count; ++i) PutHexByte(bytes[i], kUpperHex, text + 2 * i);
 }
 
 std::int64_t Signed(std::uint64_t value, std::uint32_t size) {
@@ -249,9 +266,10 @@ std::uint64_t Unsigned(const unsigned char* bytes, std::uint32_t size) {
 
 void AppendDecimal(std::uint64_t value, bool negative, std::string* out) {
   char text[21];
-  char* at = text;
-  if (negative) *at++ = '-';
-  out->append(text, static_cast<std::size_t>(PutDecimal(value, 1, at) - text));
+  char* const end = text + sizeof text;
+  char* first = PutDecimalBefore(value, 1, end);
+  if (negative) *--first = '-';
+  out->append(first, static_cast<std::size_t>(end - first));
 }
 
 // The size of one item of a value type, 0 for types of any size.
@@ -290,21 +308,23 @@ void AppendTime(std::uint64_t year, unsigned month, unsigned day, unsigned hour,
                 unsigned second, std::uint64_t fraction, unsigned fraction_digits,
                 std::string* out) {
   char text[48];
-  char* at = PutDecimal(year, 4, text);
-  *at++ = '-';
-  at = PutDecimal(month, 2, at);
-  *at++ = '-';
-  at = PutDecimal(day, 2, at);
-  *at++ = 'T';
-  at = PutDecimal(hour, 2, at);
-  *at++ = ':';
-  at = PutDecimal(minute, 2, at);
-  *at++ = ':';
-  at = PutDecimal(second, 2, at);
-  *at++ = '.';
-  at = PutDecimal(fraction, fraction_digits, at);
-  *at++ = 'Z';
-  out->append(text, static_cast<std::size_t>(at - text));
+  char* const end = text + sizeof text;
+  char* at = end;
+  *--at = 'Z';
+  at = PutDecimalBefore(fraction, fraction_digits, at);
+  *--at = '.';
+  at = PutDecimalBefore(second, 2, at);
+  *--at = ':';
+  at = PutDecimalBefore(minute, 2, at);
+  *--at = ':';
+  at = PutDecimalBefore(hour, 2, at);
+  *--at = 'T';
+  at = PutDecimalBefore(day, 2, at);
+  *--at = '-';
+  at = PutDecimalBefore(month, 2, at);
+  *--at = '-';
+  at = PutDecimalBefore(year, 4, at);
+  out->append(at, static_cast<std::size_t>(end - at));
 }
 
 // A FILETIME in 100 ns ticks, shown to the nanosecond.
@@ -323,30 +343,24 @@ void AppendSystemtime(const unsigned char* bytes, std::string* out) {
              Load16(bytes + 10), Load16(bytes + 12), Load16(bytes + 14), 3, out);
 }
 
-// "{01234567-89AB-CDEF-0123-456789ABCDEF}": three numbers, then eight bytes.
+// "{01234567-89AB-CDEF-0123-456789ABCDEF}": a 32-bit and two 16-bit
+// numbers, then eight bytes as they are.
 void AppendGuid(const unsigned char* bytes, std::string* out) {
-  char text[38];
-  char* at = text;
-  *at++ = '{';
-  at = PutHex(Load32(bytes), 8, kUpperDigits, at);
-  *at++ = '-';
-  at = PutHex(Load16(bytes + 4), 4, kUpperDigits, at);
-  *at++ = '-';
-  at = PutHex(Load16(bytes + 6), 4, kUpperDigits, at);
-  *at++ = '-';
-  for (int i = 8; i < 16; ++i) {
-    if (i == 10) *at++ = '-';
-    at = PutHex(bytes[i], 2, kUpperDigits, at);
-  }
-  *at++ = '}';
-  out->append(text, sizeof text);
+  static const unsigned char kByteOrder[16] = {3, 2, 1,  0,  5,  4,  7,  6,
+                                               8, 9, 10, 11, 12, 13, 14, 15};
+  static const unsigned char kTextAt[16] = {1,  3,  5,  7,  10, 12, 15, 17,
+                                            20, 22, 25, 27, 29, 31, 33, 35};
+  char text[] = "{00000000-0000-0000-0000-000000000000}";
+  for (int i = 0; i < 16; ++i) PutHexByte(bytes[kByteOrder[i]], kUpperHex, text + kTextAt[i]);
+  out->append(text, sizeof text - 1);
 }
 
-// "0x" and every digit the value's size holds, in lower case.
-void AppendHexNumber(std::uint64_t value, std::uint32_t size, std::string* out) {
+// "0x" and every digit the value's `size` bytes hold, in lower case.
+void AppendHexNumber(const unsigned char* bytes, std::uint32_t size, std::string* out) {
   char text[18] = {'0', 'x'};
-  out->append(text,
-              static_cast<std::size_t>(PutHex(value, 2 * size, kLowerDigits, text + 2) - text));
+  for (std::uint32_t i = 0; i < size; ++i)
+    PutHexByte(bytes[size - 1 - i], kLowerHex, text + 2 + 2 * i);
+  out->append(text, 2 + 2 * std::size_t{size});
 }
 
 // A real number in the C library's shortest of fixed and exponent form.
@@ -359,13 +373,12 @@ void AppendReal(double real, std::string* out) {
 // One item of a value as text, as the event's XML shows it.
 void AppendItem(std::uint8_t type, const unsigned char* bytes, std::uint32_t size,
                 std::string* out) {
-  const std::uint64_t value = Unsigned(bytes, size < 8 ? size : 8);
   switch (type) {
     case kTypeInt8:
     case kTypeInt16:
     case kTypeInt32:
     case kTypeInt64: {
-      const std::int64_t number = Signed(value, size);
+      const std::int64_t number = Signed(Unsigned(bytes, size), size);
       AppendDecimal(
           number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number),
           number < 0, out);
@@ -375,7 +388,7 @@ void AppendItem(std::uint8_t type, const unsigned char* bytes, std::uint32_t siz
     case kTypeUInt16:
     case kTypeUInt32:
     case kTypeUInt64:
-      AppendDecimal(value, false, out);
+      AppendDecimal(Unsigned(bytes, size), false, out);
       return;
     case kTypeReal32: {
       float real = 0;
@@ -390,7 +403,7 @@ void AppendItem(std::uint8_t type, const unsigned char* bytes, std::uint32_t siz
       return;
     }
     case kTypeBool:
-      out->append(value != 0 ? "true" : "false");
+      out->append(Load32(bytes) != 0 ? "true" : "false");
       return;
     case kTypeGuid:
       AppendGuid(bytes, out);
@@ -398,10 +411,10 @@ void AppendItem(std::uint8_t type, const unsigned char* bytes, std::uint32_t siz
     case kTypeSizeT:
     case kTypeHexInt32:
     case kTypeHexInt64:
-      AppendHexNumber(value, size, out);
+      AppendHexNumber(bytes, size, out);
       return;
     case kTypeFiletime:
-      AppendFiletime(value, out);
+      AppendFiletime(Load64(bytes), out);
       return;
     case kTypeSystemtime:
       AppendSystemtime(bytes, out);
