@@ -128,7 +128,7 @@ std::vector<std::uint64_t> EdgeValues(std::size_t size) {
   const std::uint64_t all = size == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << 8 * size) - 1;
   const std::uint64_t sign = std::uint64_t{1} << (8 * size - 1);
   std::vector<std::uint64_t> values = {0, 1, 2, all, all - 1, sign, sign - 1, sign + 1};
-  for (std::uint64_t power = 1; power <= all / 10 && power <= UINT64_MAX / 10;) {
+  for (std::uint64_t power = 1; power <= all / 10;) {
     power *= 10;
     values.insert(values.end(), {power - 1, power, power + 1});
   }
@@ -207,18 +207,25 @@ TEST(EvtxValueText, ReadBackAsRecordsTakeIt) {
   for (std::uint64_t value : EdgeValues(4)) {
     EXPECT_EQ(evtx::Decimal(Text(evtx::kTypeUInt32, LittleEndian(value, 4))), value);
   }
+  std::vector<Bytes> sids = {Bytes(8, 0), Bytes(8 + 4 * 15, 0xFF)};
+  sids[1][1] = 15;
+  for (int i = 0; i < 2000; ++i) {
+    Bytes sid(8 + 4 * (random() % 16));
+    for (unsigned char& b : sid) b = static_cast<unsigned char>(random() >> (random() % 64));
+    sid[1] = static_cast<unsigned char>((sid.size() - 8) / 4);
+    sids.push_back(sid);
+  }
+  for (const Bytes& sid : sids) {
+    Bytes back;
+    ASSERT_TRUE(evtx::SidFromText(Text(evtx::kTypeSid, sid), &back)) << Text(evtx::kTypeSid, sid);
+    ASSERT_EQ(back, sid);
+  }
   for (int i = 0; i < 2000; ++i) {
     Bytes bytes(random() % 40);
     for (unsigned char& b : bytes) b = static_cast<unsigned char>(random());
     Bytes back;
     ASSERT_TRUE(evtx::BytesFromHex(Text(evtx::kTypeBinary, bytes), &back));
     ASSERT_EQ(back, bytes);
-
-    Bytes sid(8 + 4 * (random() % 16));
-    for (unsigned char& b : sid) b = static_cast<unsigned char>(random() >> (random() % 64));
-    sid[1] = static_cast<unsigned char>((sid.size() - 8) / 4);
-    ASSERT_TRUE(evtx::SidFromText(Text(evtx::kTypeSid, sid), &back)) << Text(evtx::kTypeSid, sid);
-    ASSERT_EQ(back, sid);
   }
 }
 

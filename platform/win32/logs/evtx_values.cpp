@@ -205,6 +205,8 @@ constexpr HexPairs MakeHexPairs(const char (&digits)[17]) {
 
 constexpr HexPairs kUpperHex = MakeHexPairs("0123456789ABCDEF");
 constexpr HexPairs kLowerHex = MakeHexPairs("0123456789abcdef");
+
+// Each number below 100 as two decimal digits.
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -246,6 +248,7 @@ std::int64_t Signed(std::uint64_t value, std::uint32_t size) {
   return static_cast<std::int64_t>(value << shift) >> shift;
 }
 
+// An integer of 1, 2, 4 or 8 bytes.
 std::uint64_t Unsigned(const unsigned char* bytes, std::uint32_t size) {
   switch (size) {
     case 1:
@@ -254,14 +257,9 @@ std::uint64_t Unsigned(const unsigned char* bytes, std::uint32_t size) {
       return Load16(bytes);
     case 4:
       return Load32(bytes);
-    case 8:
-      return Load64(bytes);
     default:
-      break;
+      return Load64(bytes);
   }
-  std::uint64_t value = 0;
-  for (std::uint32_t i = size; i-- > 0;) value = value << 8 | bytes[i];
-  return value;
 }
 
 void AppendDecimal(std::uint64_t value, bool negative, std::string* out) {
