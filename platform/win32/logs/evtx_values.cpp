@@ -1,5 +1,9 @@
 #include "evtx_values.h"
 
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
 #include "binxml_value_types.h"
 #include "evtx_format.h"
 #include "evtx_record.h"
@@ -185,12 +189,58 @@ bool BytesFromHex(const std::string& text, std::vector<unsigned char>* bytes) {
 
 namespace {
 
-void AppendHex(const unsigned char* bytes, std::uint32_t count, std::string* out) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  for (std::uint32_t i = 0; i < count; ++i) {
-    out->push_back(kDigits[bytes[i] >> 4]);
-    out->push_back(kDigits[bytes[i] & 0xF]);
+// Each byte's two hexadecimal digits, in upper or lower case.
+struct HexPairs {
+  char text[512];
+};
+
+constexpr HexPairs MakeHexPairs(const char (&digits)[17]) {
+  HexPairs pairs{};
+  for (int i = 0; i < 256; ++i) {
+    pairs.text[2 * i] = digits[i >> 4];
+    pairs.text[2 * i + 1] = digits[i & 0xF];
   }
+  return pairs;
+}
+
+constexpr HexPairs kUpperHex = MakeHexPairs("0123456789ABCDEF");
+constexpr HexPairs kLowerHex = MakeHexPairs("0123456789abcdef");
+
+// Each number below 100 as two decimal digits.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// A byte's two hexadecimal digits at `at`.
+void PutHexByte(unsigned char byte, const HexPairs& pairs, char* at) {
+  std::memcpy(at, pairs.text + 2 * byte, 2);
+}
+
+// `value` in decimal, zeros in front up to `width` digits (at most 20),
+// written backwards so that it ends just before `end`; returns its start.
+char* PutDecimalBefore(std::uint64_t value, unsigned width, char* end) {
+  char* first = end;
+  while (value >= 100) {
+    first -= 2;
+    std::memcpy(first, kDigitPairs + 2 * (value % 100), 2);
+    value /= 100;
+  }
+  if (value >= 10) {
+    first -= 2;
+    std::memcpy(first, kDigitPairs + 2 * value, 2);
+  } else {
+    *--first = static_cast<char>('0' + value);
+  }
+  while (end - first < static_cast<std::ptrdiff_t>(width)) *--first = '0';
+  return first;
+}
+
+void AppendHex(const unsigned char* bytes, std::uint32_t count, std::string* out) {
+  const std::size_t at = out->size();
+  out->resize(at + 2 * std::size_t{count});
+  char* text = &(*out)[at];
+  for (std::uint32_t i = 0; i < count; ++i) PutHexByte(bytes[i], kUpperHex, text + 2 * i);
 }
 
 std::int64_t Signed(std::uint64_t value, std::uint32_t size) {
@@ -198,6 +248,7 @@ std::int64_t Signed(std::uint64_t value, std::uint32_t size) {
   return static_cast<std::int64_t>(value << shift) >> shift;
 }
 
+// An integer of 1, 2, 4 or 8 bytes.
 std::uint64_t Unsigned(const unsigned char* bytes, std::uint32_t size) {
   switch (size) {
     case 1:
@@ -206,25 +257,17 @@ std::uint64_t Unsigned(const unsigned char* bytes, std::uint32_t size) {
       return Load16(bytes);
     case 4:
       return Load32(bytes);
-    case 8:
-      return Load64(bytes);
     default:
-      break;
+      return Load64(bytes);
   }
-  std::uint64_t value = 0;
-  for (std::uint32_t i = size; i-- > 0;) value = value << 8 | bytes[i];
-  return value;
 }
 
 void AppendDecimal(std::uint64_t value, bool negative, std::string* out) {
-  char digits[24];
-  char* at = digits + sizeof digits;
-  do {
-    *--at = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  if (negative) *--at = '-';
-  out->append(at, static_cast<std::size_t>(digits + sizeof digits - at));
+  char text[21];
+  char* const end = text + sizeof text;
+  char* first = PutDecimalBefore(value, 1, end);
+  if (negative) *--first = '-';
+  out->append(first, static_cast<std::size_t>(end - first));
 }
 
 // The size of one item of a value type, 0 for types of any size.
@@ -256,30 +299,84 @@ std::uint32_t ItemSize(std::uint8_t type) {
   }
 }
 
-// "2012-04-06T19:12:08.123456700Z" for a FILETIME, as the event's XML shows it.
+// A date and time as the event's XML shows it,
+// "2012-04-06T19:12:08.1234567Z", `fraction` of `fraction_digits` digits;
+// no field wider than five digits.
+void AppendTime(std::uint64_t year, unsigned month, unsigned day, unsigned hour, unsigned minute,
+                unsigned second, std::uint64_t fraction, unsigned fraction_digits,
+                std::string* out) {
+  char text[48];
+  char* const end = text + sizeof text;
+  char* at = end;
+  *--at = 'Z';
+  at = PutDecimalBefore(fraction, fraction_digits, at);
+  *--at = '.';
+  at = PutDecimalBefore(second, 2, at);
+  *--at = ':';
+  at = PutDecimalBefore(minute, 2, at);
+  *--at = ':';
+  at = PutDecimalBefore(hour, 2, at);
+  *--at = 'T';
+  at = PutDecimalBefore(day, 2, at);
+  *--at = '-';
+  at = PutDecimalBefore(month, 2, at);
+  *--at = '-';
+  at = PutDecimalBefore(year, 4, at);
+  out->append(at, static_cast<std::size_t>(end - at));
+}
+
+// A FILETIME in 100 ns ticks, shown to the nanosecond.
 void AppendFiletime(std::uint64_t filetime, std::string* out) {
   const std::uint64_t seconds = filetime / kTicksPerSecond;
   const CivilDate date = CivilFromDays(static_cast<std::int64_t>(seconds / 86400) -
                                        static_cast<std::int64_t>(kSecondsFrom1601To1970 / 86400));
-  const unsigned in_day = static_cast<unsigned>(seconds % 86400);
-  char text[64];
-  std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02u:%02u:%02u.%07u00Z",
-                static_cast<long long>(date.year), date.month, date.day, in_day / 3600,
-                in_day / 60 % 60, in_day % 60, static_cast<unsigned>(filetime % kTicksPerSecond));
+  const auto in_day = static_cast<unsigned>(seconds % 86400);
+  AppendTime(static_cast<std::uint64_t>(date.year), date.month, date.day, in_day / 3600,
+             in_day / 60 % 60, in_day % 60, filetime % kTicksPerSecond * 100, 9, out);
+}
+
+// A SYSTEMTIME's fields as they are, whatever they name.
+void AppendSystemtime(const unsigned char* bytes, std::string* out) {
+  AppendTime(Load16(bytes), Load16(bytes + 2), Load16(bytes + 6), Load16(bytes + 8),
+             Load16(bytes + 10), Load16(bytes + 12), Load16(bytes + 14), 3, out);
+}
+
+// "{01234567-89AB-CDEF-0123-456789ABCDEF}": a 32-bit and two 16-bit
+// numbers, then eight bytes as they are.
+void AppendGuid(const unsigned char* bytes, std::string* out) {
+  static const unsigned char kByteOrder[16] = {3, 2, 1,  0,  5,  4,  7,  6,
+                                               8, 9, 10, 11, 12, 13, 14, 15};
+  static const unsigned char kTextAt[16] = {1,  3,  5,  7,  10, 12, 15, 17,
+                                            20, 22, 25, 27, 29, 31, 33, 35};
+  char text[] = "{00000000-0000-0000-0000-000000000000}";
+  for (int i = 0; i < 16; ++i) PutHexByte(bytes[kByteOrder[i]], kUpperHex, text + kTextAt[i]);
+  out->append(text, sizeof text - 1);
+}
+
+// "0x" and every digit the value's `size` bytes hold, in lower case.
+void AppendHexNumber(const unsigned char* bytes, std::uint32_t size, std::string* out) {
+  char text[18] = {'0', 'x'};
+  for (std::uint32_t i = 0; i < size; ++i)
+    PutHexByte(bytes[size - 1 - i], kLowerHex, text + 2 + 2 * i);
+  out->append(text, 2 + 2 * std::size_t{size});
+}
+
+// A real number in the C library's shortest of fixed and exponent form.
+void AppendReal(double real, std::string* out) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", real);
   out->append(text);
 }
 
 // One item of a value as text, as the event's XML shows it.
 void AppendItem(std::uint8_t type, const unsigned char* bytes, std::uint32_t size,
                 std::string* out) {
-  char text[96];
-  const std::uint64_t value = Unsigned(bytes, size < 8 ? size : 8);
   switch (type) {
     case kTypeInt8:
     case kTypeInt16:
     case kTypeInt32:
     case kTypeInt64: {
-      const std::int64_t number = Signed(value, size);
+      const std::int64_t number = Signed(Unsigned(bytes, size), size);
       AppendDecimal(
           number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number),
           number < 0, out);
@@ -289,46 +386,40 @@ void AppendItem(std::uint8_t type, const unsigned char* bytes, std::uint32_t siz
     case kTypeUInt16:
     case kTypeUInt32:
     case kTypeUInt64:
-      AppendDecimal(value, false, out);
+      AppendDecimal(Unsigned(bytes, size), false, out);
       return;
     case kTypeReal32: {
       float real = 0;
       std::memcpy(&real, bytes, 4);
-      std::snprintf(text, sizeof text, "%g", static_cast<double>(real));
-      break;
+      AppendReal(static_cast<double>(real), out);
+      return;
     }
     case kTypeReal64: {
       double real = 0;
       std::memcpy(&real, bytes, 8);
-      std::snprintf(text, sizeof text, "%g", real);
-      break;
+      AppendReal(real, out);
+      return;
     }
     case kTypeBool:
-      out->append(value != 0 ? "true" : "false");
+      out->append(Load32(bytes) != 0 ? "true" : "false");
       return;
     case kTypeGuid:
-      std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                    Load32(bytes), Load16(bytes + 4), Load16(bytes + 6), bytes[8], bytes[9],
-                    bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
-      break;
+      AppendGuid(bytes, out);
+      return;
     case kTypeSizeT:
     case kTypeHexInt32:
     case kTypeHexInt64:
-      std::snprintf(text, sizeof text, "0x%0*llx", static_cast<int>(2 * size),
-                    static_cast<unsigned long long>(value));
-      break;
+      AppendHexNumber(bytes, size, out);
+      return;
     case kTypeFiletime:
-      AppendFiletime(value, out);
+      AppendFiletime(Load64(bytes), out);
       return;
     case kTypeSystemtime:
-      std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u.%03uZ", Load16(bytes),
-                    Load16(bytes + 2), Load16(bytes + 6), Load16(bytes + 8), Load16(bytes + 10),
-                    Load16(bytes + 12), Load16(bytes + 14));
-      break;
+      AppendSystemtime(bytes, out);
+      return;
     default:
       return;
   }
-  out->append(text);
 }
 
 void AppendSid(const unsigned char* bytes, std::string* out) {
