@@ -35,6 +35,8 @@ class Compiler {
 
   // The elements up to the end of the span or the end-of-file token.
   Damage Run(Cursor* in, int section) {
+    body_begin_ = in->at();
+    body_end_ = in->end();
     const Damage damage = Elements(in, section);
     plan_->values_needed = std::max(plan_->values_needed, values_needed_);
     return damage;
@@ -77,9 +79,22 @@ class Compiler {
       return Damaged("BinXML: a name outside the chunk", offset_ + in->at() - 4);
     }
     const std::uint16_t count = Load16(chunk_ + offset + 6);
-    if (offset == in->at() && !in->Skip(8 + 2 * (count + 1u))) return unsound_;
+    const std::uint32_t size = 8 + 2 * (count + 1u);
+    if (offset == in->at() && !in->Skip(size)) return unsound_;
+    if (plan_->of_chunk &&
+        (offset < body_begin_ || offset > body_end_ || body_end_ - offset < size)) {
+      Outside({offset, size});
+    }
     *name = names_->At(chunk_, offset);
     return kSound;
+  }
+
+  // A name of a kept plan's template that lies outside its body.
+  void Outside(NameSpan name) {
+    for (const NameSpan& known : plan_->outside) {
+      if (known.at == name.at) return;
+    }
+    plan_->outside.push_back(name);
   }
 
   Damage SkipPi(Cursor* in) {
@@ -333,6 +348,8 @@ class Compiler {
   TemplatePlan* plan_;
   std::vector<PendingPart>* pending_;
   std::uint32_t values_needed_ = 0;  // one past the highest value substituted
+  std::uint32_t body_begin_ = 0;     // the span read
+  std::uint32_t body_end_ = 0;
 };
 
 }  // namespace
