@@ -173,8 +173,16 @@ class Compiler {
   void Emit(Target target, int section, std::size_t from) {
     const PendingPart* parts = pending_->data() + from;
     const std::size_t count = pending_->size() - from;
-    Action action{target, section, static_cast<std::uint32_t>(plan_->parts.size()),
-                  static_cast<std::uint32_t>(count), count != 0};
+    const Shape shape = count != 1          ? Shape::kMany
+                        : parts[0].is_value ? Shape::kOneValue
+                                            : Shape::kOneText;
+    Action action{target,
+                  shape,
+                  count != 0,
+                  shape == Shape::kOneValue ? parts[0].value : std::uint16_t{0},
+                  section,
+                  static_cast<std::uint32_t>(plan_->parts.size()),
+                  static_cast<std::uint32_t>(count)};
     for (std::size_t i = 0; i < count; ++i) {
       action.all_optional &= parts[i].optional;
       const std::size_t start = plan_->texts.size();
@@ -189,8 +197,8 @@ class Compiler {
 
   // An action that reads the BinXML of value `value` as lying in `section`.
   void EmitNested(std::uint16_t value, int section) {
-    plan_->actions.push_back(
-        {Target::kNested, section, static_cast<std::uint32_t>(plan_->parts.size()), 1, false});
+    plan_->actions.push_back({Target::kNested, Shape::kNested, false, value, section,
+                              static_cast<std::uint32_t>(plan_->parts.size()), 1});
     plan_->parts.push_back({true, false, value, 0, 0});
   }
 

@@ -39,15 +39,25 @@ struct Part {
   std::uint32_t text_length;
 };
 
+// What an action's parts are, known when the plan is made.
+enum class Shape : std::uint8_t {
+  kOneValue,  // one of the event's values
+  kOneText,   // one literal text
+  kMany,      // none, or more than one
+  kNested,    // a value whose BinXML is read
+};
+
 // A field and the parts [first_part, first_part + part_count) of the plan
 // that make it. A kNested action has one part: the value whose BinXML is
 // read as lying in `section`.
 struct Action {
   Target target;
+  Shape shape;
+  bool all_optional;    // every part is an optional value
+  std::uint16_t value;  // the one value's index, when kOneValue or kNested
   int section;
   std::uint32_t first_part;
   std::uint32_t part_count;
-  bool all_optional;  // every part is an optional value
 };
 
 // A part while its element is read: literal text stays UTF-16 until the
