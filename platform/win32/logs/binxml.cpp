@@ -1,6 +1,8 @@
 #include "binxml.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "binxml_format.h"
@@ -52,6 +54,7 @@ void ChunkEvents::StartChunk(const unsigned char* chunk, std::uint32_t size, std
     entry = plans_.erase(entry);
   }
   ++chunk_number_;
+  std::fill(std::begin(recent_plans_), std::end(recent_plans_), RecentPlan());
   names_->Clear();
 }
 
@@ -125,10 +128,9 @@ const TemplatePlan* ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t 
                                         Damage* damage) {
   const std::uint64_t key =
       static_cast<std::uint64_t>(definition) << 8 | static_cast<unsigned>(section);
-  auto found = plans_.find(key);
-  return found != plans_.end() && found->second->sound_in == chunk_number_
-             ? found->second.get()
-             : NewPlan(definition, size, section, key, damage);
+  const RecentPlan& recent = recent_plans_[(definition ^ definition >> 8) % kRecentPlans];
+  if (recent.key == key && recent.plan != nullptr) return recent.plan;
+  return NewPlan(definition, size, section, key, damage);
 }
 
 bool ChunkEvents::SameSource(const TemplatePlan& plan, std::uint32_t definition,
@@ -153,10 +155,16 @@ bool ChunkEvents::SameSource(const TemplatePlan& plan, std::uint32_t definition,
 // registers the compiler saves made each call dearer (bench/RESULTS.md).
 const TemplatePlan* ChunkEvents::NewPlan(std::uint32_t definition, std::uint32_t size, int section,
                                          std::uint64_t key, Damage* damage) {
+  RecentPlan& recent = recent_plans_[(definition ^ definition >> 8) % kRecentPlans];
   std::unique_ptr<TemplatePlan>& kept = plans_[key];
+  if (kept != nullptr && kept->sound_in == chunk_number_) {
+    recent = {key, kept.get()};
+    return kept.get();
+  }
   // A plan of a chunk before, made from the same bytes, is this chunk's.
   if (kept != nullptr && SameSource(*kept, definition, size)) {
     kept->sound_in = chunk_number_;
+    recent = {key, kept.get()};
     return kept.get();
   }
   std::unique_ptr<TemplatePlan> plan = std::move(kept);
@@ -189,6 +197,7 @@ const TemplatePlan* ChunkEvents::NewPlan(std::uint32_t definition, std::uint32_t
   for (const NameSpan& name : plan->outside)
     plan->source.append(reinterpret_cast<const char*>(chunk_ + name.at), name.size);
   plan->sound_in = chunk_number_;
+  recent = {key, plan.get()};
   return (plans_[key] = std::move(plan)).get();
 }
 

@@ -93,6 +93,15 @@ class ChunkEvents {
   std::uint32_t event_begin_ = 0;   // the event being read, in the chunk
   std::uint64_t chunk_number_ = 0;  // counts the chunks started
   std::unordered_map<std::uint64_t, std::unique_ptr<TemplatePlan>> plans_;
+  // The plans last found for this chunk, by their template's offset: a
+  // chunk uses a few templates over and over, and a look-up in plans_ made
+  // each event dearer (bench/RESULTS.md).
+  static constexpr std::size_t kRecentPlans = 64;
+  struct RecentPlan {
+    std::uint64_t key = 0;
+    const TemplatePlan* plan = nullptr;
+  };
+  RecentPlan recent_plans_[kRecentPlans];
   // Plans that the chunk before did not use, emptied when taken.
   std::vector<std::unique_ptr<TemplatePlan>> spare_plans_;
   std::unique_ptr<KnownNames> names_;  // of the chunk
