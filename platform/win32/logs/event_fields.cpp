@@ -192,6 +192,26 @@ bool TakeText(const TemplatePlan& plan, Target target, const Part& part, Collect
   return true;
 }
 
+// The unsigned types of 8, 16 and 32 bits.
+bool TakeNumber(const Value& value, const unsigned char* bytes, std::uint32_t* number) {
+  switch (value.type) {
+    case kTypeUInt8:
+      if (value.size != 1) return false;
+      *number = bytes[0];
+      return true;
+    case kTypeUInt16:
+      if (value.size != 2) return false;
+      *number = Load16(bytes);
+      return true;
+    case kTypeUInt32:
+      if (value.size != 4) return false;
+      *number = Load32(bytes);
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool TakeValue(const unsigned char* chunk, Target target, const Value& value, Collected* found) {
   EventFields* event = found->event;
   const unsigned char* bytes = chunk + value.at;
@@ -225,22 +245,13 @@ bool TakeValue(const unsigned char* chunk, Target target, const Value& value, Co
       return true;
     }
     case Target::kEventId:
+      return TakeNumber(value, bytes, &found->event_id);
     case Target::kQualifiers:
+      return TakeNumber(value, bytes, &found->qualifiers);
     case Target::kLevel:
-    case Target::kTask: {
-      // The unsigned types of 8, 16 and 32 bits.
-      std::uint32_t* number = NumberFieldOf(target, found);
-      if (value.type == kTypeUInt8 && value.size == 1) {
-        *number = bytes[0];
-      } else if (value.type == kTypeUInt16 && value.size == 2) {
-        *number = Load16(bytes);
-      } else if (value.type == kTypeUInt32 && value.size == 4) {
-        *number = Load32(bytes);
-      } else {
-        return false;
-      }
-      return true;
-    }
+      return TakeNumber(value, bytes, &found->level);
+    case Target::kTask:
+      return TakeNumber(value, bytes, &found->task);
     case Target::kUser:
       // Windows' security identifiers have at most 15 sub-authorities; the
       // text of a longer one is no identifier to Combine.
