@@ -724,6 +724,58 @@ TEST_F(EvtxReaderTest, SelfReferenceAndDeepNestingAreDamage) {
   }
 }
 
+// A template's plan is kept from one chunk for the next only where the
+// bytes it was made from are the same there: its body, and the names it
+// refers to outside it (first written by the event before it). Each chunk
+// of a log reads as it reads alone.
+TEST_F(EvtxReaderTest, APlanKeptFromTheChunkBeforeServesOnlyTheSameBytes) {
+  const std::vector<EvtxEvent> events = {ServiceEvent(kBoot - 60), Boot(kBoot)};
+  const auto find_last = [](const std::vector<unsigned char>& chunk,
+                            const std::vector<unsigned char>& bytes) {
+    const auto found = std::find_end(chunk.begin(), chunk.end(), bytes.begin(), bytes.end());
+    EXPECT_NE(found, chunk.end());
+    return static_cast<std::size_t>(found - chunk.begin());
+  };
+  const struct {
+    const char* what;
+    std::function<void(std::vector<unsigned char>*)> change;
+  } cases[] = {
+      {"nothing", [](std::vector<unsigned char>*) {}},
+      // The boot's template refers to it; the service event's defines it.
+      {"a name outside the template",
+       [](std::vector<unsigned char>* chunk) {
+         const std::vector<unsigned char> name = {'E', 0,   'v', 0,   'e', 0,   'n',
+                                                  0,   't', 0,   'I', 0,   'D', 0};
+         const auto at = std::search(chunk->begin(), chunk->end(), name.begin(), name.end());
+         ASSERT_NE(at, chunk->end());
+         at[12] = 'X';
+       }},
+      // The boot's event number taken from its level's value.
+      {"the template's body",
+       [&](std::vector<unsigned char>* chunk) {
+         (*chunk)[find_last(*chunk, {0x0D, 3, 0, 0x06}) + 1] = 4;
+       }},
+  };
+  std::vector<ReadRecord> unchanged;
+  for (const auto& test : cases) {
+    std::vector<unsigned char> newer = EvtxChunk(1002, events);
+    test.change(&newer);
+    std::vector<ReadRecord> both;
+    std::vector<ReadRecord> alone;
+    std::vector<ReadRecord> newer_alone;
+    ASSERT_TRUE(ReadAll(EvtxFile({EvtxChunk(1000, events), newer}, 0, 1, 2), &both)) << test.what;
+    ASSERT_TRUE(ReadAll(EvtxFile({EvtxChunk(1000, events)}, 0, 0, 1), &alone)) << test.what;
+    ASSERT_TRUE(ReadAll(EvtxFile({newer}, 0, 0, 1), &newer_alone)) << test.what;
+    if (unchanged.empty()) {
+      unchanged = newer_alone;
+    } else {
+      EXPECT_NE(newer_alone, unchanged) << test.what << ": the change changes nothing";
+    }
+    alone.insert(alone.end(), newer_alone.begin(), newer_alone.end());
+    EXPECT_EQ(both, alone) << test.what;
+  }
+}
+
 // Every refusal says why and where, on request: one line on standard error
 // per damage met, naming the kind of damage and its file offset, for the
 // .evtx reader's families of damage and the .evt reader's. Standard output

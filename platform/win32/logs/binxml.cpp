@@ -1,5 +1,8 @@
 #include "binxml.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 #include "binxml_format.h"
@@ -32,18 +35,26 @@ void ChunkEvents::StartChunk(const unsigned char* chunk, std::uint32_t size, std
   chunk_ = chunk;
   size_ = size;
   offset_ = offset;
-  // The plans' room is kept for the next chunk's, which are mostly alike
-  // (bench/RESULTS.md); not more than a System log's chunk uses, nor a
-  // plan grown large.
-  for (auto& entry : plans_) {
-    const TemplatePlan& plan = *entry.second;
+  // The plans the chunk before used stay for this one's, which are mostly
+  // the same templates (bench/RESULTS.md); the others' room is kept for
+  // new plans, not more than a System log's chunk uses, nor a plan grown
+  // large.
+  for (auto entry = plans_.begin(); entry != plans_.end();) {
+    TemplatePlan& plan = *entry->second;
+    if (plan.sound_in == chunk_number_) {
+      ++entry;
+      continue;
+    }
     if (spare_plans_.size() < kSparePlans && plan.texts.capacity() <= kSpareRoom &&
+        plan.source.capacity() <= kSpareRoom &&
         plan.parts.capacity() <= kSpareRoom / sizeof(Part) &&
         plan.actions.capacity() <= kSpareRoom / sizeof(Action)) {
-      spare_plans_.push_back(std::move(entry.second));
+      spare_plans_.push_back(std::move(entry->second));
     }
+    entry = plans_.erase(entry);
   }
-  plans_.clear();
+  ++chunk_number_;
+  std::fill(std::begin(recent_plans_), std::end(recent_plans_), RecentPlan());
   names_->Clear();
 }
 
@@ -117,36 +128,76 @@ const TemplatePlan* ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t 
                                         Damage* damage) {
   const std::uint64_t key =
       static_cast<std::uint64_t>(definition) << 8 | static_cast<unsigned>(section);
-  auto found = plans_.find(key);
-  return found != plans_.end() ? found->second.get()
-                               : NewPlan(definition, size, section, key, damage);
+  const RecentPlan& recent = recent_plans_[(definition ^ definition >> 8) % kRecentPlans];
+  if (recent.key == key && recent.plan != nullptr) return recent.plan;
+  return NewPlan(definition, size, section, key, damage);
+}
+
+bool ChunkEvents::SameSource(const TemplatePlan& plan, std::uint32_t definition,
+                             std::uint32_t size) const {
+  const auto* source = reinterpret_cast<const unsigned char*>(plan.source.data());
+  if (plan.source.size() < size ||
+      std::memcmp(chunk_ + definition + kTemplateHeaderSize, source, size) != 0) {
+    return false;
+  }
+  std::size_t at = size;
+  for (const NameSpan& name : plan.outside) {
+    if (name.at > size_ || size_ - name.at < name.size ||
+        std::memcmp(chunk_ + name.at, source + at, name.size) != 0) {
+      return false;
+    }
+    at += name.size;
+  }
+  return at == plan.source.size();
 }
 
 // Kept out of PlanAt, which every event calls: inlined there, the
 // registers the compiler saves made each call dearer (bench/RESULTS.md).
 const TemplatePlan* ChunkEvents::NewPlan(std::uint32_t definition, std::uint32_t size, int section,
                                          std::uint64_t key, Damage* damage) {
-  std::unique_ptr<TemplatePlan> plan;
-  if (spare_plans_.empty()) {
+  RecentPlan& recent = recent_plans_[(definition ^ definition >> 8) % kRecentPlans];
+  std::unique_ptr<TemplatePlan>& kept = plans_[key];
+  if (kept != nullptr && kept->sound_in == chunk_number_) {
+    recent = {key, kept.get()};
+    return kept.get();
+  }
+  // A plan of a chunk before, made from the same bytes, is this chunk's.
+  if (kept != nullptr && SameSource(*kept, definition, size)) {
+    kept->sound_in = chunk_number_;
+    recent = {key, kept.get()};
+    return kept.get();
+  }
+  std::unique_ptr<TemplatePlan> plan = std::move(kept);
+  plans_.erase(key);
+  if (plan == nullptr && !spare_plans_.empty()) {
+    plan = std::move(spare_plans_.back());
+    spare_plans_.pop_back();
+  }
+  if (plan == nullptr) {
     plan.reset(new TemplatePlan);
     // Room for what a System log's templates hold, taken at once.
     plan->parts.reserve(32);
     plan->actions.reserve(32);
   } else {
-    plan = std::move(spare_plans_.back());
-    spare_plans_.pop_back();
     plan->texts.clear();
     plan->parts.clear();
     plan->actions.clear();
+    plan->outside.clear();
     plan->values_needed = 0;
   }
-  Cursor in(chunk_, definition + kTemplateHeaderSize, definition + kTemplateHeaderSize + size);
+  plan->of_chunk = true;
+  const std::uint32_t body = definition + kTemplateHeaderSize;
+  Cursor in(chunk_, body, body + size);
   // A template instance inside a template is refused with the other
   // tokens a template cannot hold: one that named itself would never end.
   *damage = CompileTemplate({chunk_, size_, offset_, Unsound()}, true, names_.get(), &in, section,
                             plan.get(), &pending_parts_);
   if (*damage) return nullptr;
-  plan->of_chunk = true;
+  plan->source.assign(reinterpret_cast<const char*>(chunk_ + body), size);
+  for (const NameSpan& name : plan->outside)
+    plan->source.append(reinterpret_cast<const char*>(chunk_ + name.at), name.size);
+  plan->sound_in = chunk_number_;
+  recent = {key, plan.get()};
   return (plans_[key] = std::move(plan)).get();
 }
 

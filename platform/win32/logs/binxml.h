@@ -73,11 +73,15 @@ class ChunkEvents {
   Damage Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count, int depth,
                   Collected* found);
   // The plan of the template at `definition`, made at its first use in the
-  // chunk; none, and *damage set, when the template is damaged.
+  // chunk or kept from a chunk before where its bytes are the same; none,
+  // and *damage set, when the template is damaged.
   const TemplatePlan* PlanAt(std::uint32_t definition, std::uint32_t size, int section,
                              Damage* damage);
   [[gnu::noinline]] const TemplatePlan* NewPlan(std::uint32_t definition, std::uint32_t size,
                                                 int section, std::uint64_t key, Damage* damage);
+  // Whether the chunk holds the bytes `plan` was made from, with the
+  // template of `size` bytes at `definition`.
+  bool SameSource(const TemplatePlan& plan, std::uint32_t definition, std::uint32_t size) const;
   // The verdict on the event's BinXML where no check says more: the
   // record's, at its start.
   Damage Unsound() const;
@@ -85,10 +89,20 @@ class ChunkEvents {
   bool quick_;
   const unsigned char* chunk_ = nullptr;
   std::uint32_t size_ = 0;
-  std::uint32_t offset_ = 0;       // the chunk's in the file
-  std::uint32_t event_begin_ = 0;  // the event being read, in the chunk
+  std::uint32_t offset_ = 0;        // the chunk's in the file
+  std::uint32_t event_begin_ = 0;   // the event being read, in the chunk
+  std::uint64_t chunk_number_ = 0;  // counts the chunks started
   std::unordered_map<std::uint64_t, std::unique_ptr<TemplatePlan>> plans_;
-  // Plans of chunks before, emptied when taken.
+  // The plans last found for this chunk, by their template's offset: a
+  // chunk uses a few templates over and over, and a look-up in plans_ made
+  // each event dearer (bench/RESULTS.md).
+  static constexpr std::size_t kRecentPlans = 64;
+  struct RecentPlan {
+    std::uint64_t key = 0;
+    const TemplatePlan* plan = nullptr;
+  };
+  RecentPlan recent_plans_[kRecentPlans];
+  // Plans that the chunk before did not use, emptied when taken.
   std::vector<std::unique_ptr<TemplatePlan>> spare_plans_;
   std::unique_ptr<KnownNames> names_;  // of the chunk
   std::unique_ptr<Collected> found_;   // kept for the next event, with the room its texts took

@@ -168,32 +168,52 @@ bool LeftOut(const Action& action, const Part* parts, const Value* values, std::
 }
 
 // The one quick way, for a field of one part that needs no text made of
-// it: literal text of a plan that the chunk keeps, pointed to, or a value
-// taken as it is (a string, a FILETIME or SYSTEMTIME, an unsigned number
-// of up to 32 bits, a security identifier, binary data). It takes only
-// what it reads as Combine would and leaves the rest, damage included, to
-// Combine (a test holds the two to the same records). Most fields of a
-// System log are taken this way, and a walk with Combine alone costs
-// several times as much (bench/RESULTS.md).
-bool TakeOnePart(const unsigned char* chunk, const TemplatePlan& plan, Target target,
-                 const Part& part, const Value* values, std::uint32_t count, Collected* found) {
+// it: literal text of a plan that the chunk keeps, pointed to (TakeText),
+// or a value taken as it is (TakeValue: a string, a FILETIME or
+// SYSTEMTIME, an unsigned number of up to 32 bits, a security identifier,
+// binary data). It takes only what it reads as Combine would and leaves
+// the rest, damage included, to Combine (a test holds the two to the same
+// records). Most fields of a System log are taken this way, and a walk
+// with Combine alone costs several times as much (bench/RESULTS.md).
+bool TakeText(const TemplatePlan& plan, Target target, const Part& part, Collected* found) {
   EventFields* event = found->event;
-  if (!part.is_value) {
-    const char* text = plan.texts.data() + part.text_at;
-    if (target == Target::kString) {
-      // A plan's text holds no NUL.
-      if (StringsFull(*event)) return true;
-      event->strings.Append(text, part.text_length);
-      EndString(event);
-      return true;
-    }
-    const NameField name = NameFieldOf(target, found);
-    if (name.view == nullptr || !plan.of_chunk) return false;
-    name.view->data = text;
-    name.view->size = part.text_length;
+  const char* text = plan.texts.data() + part.text_at;
+  if (target == Target::kString) {
+    // A plan's text holds no NUL.
+    if (StringsFull(*event)) return true;
+    event->strings.Append(text, part.text_length);
+    EndString(event);
     return true;
   }
-  const Value& value = ValueOf(part, values, count);
+  const NameField name = NameFieldOf(target, found);
+  if (name.view == nullptr || !plan.of_chunk) return false;
+  name.view->data = text;
+  name.view->size = part.text_length;
+  return true;
+}
+
+// The unsigned types of 8, 16 and 32 bits.
+bool TakeNumber(const Value& value, const unsigned char* bytes, std::uint32_t* number) {
+  switch (value.type) {
+    case kTypeUInt8:
+      if (value.size != 1) return false;
+      *number = bytes[0];
+      return true;
+    case kTypeUInt16:
+      if (value.size != 2) return false;
+      *number = Load16(bytes);
+      return true;
+    case kTypeUInt32:
+      if (value.size != 4) return false;
+      *number = Load32(bytes);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TakeValue(const unsigned char* chunk, Target target, const Value& value, Collected* found) {
+  EventFields* event = found->event;
   const unsigned char* bytes = chunk + value.at;
   switch (target) {
     case Target::kString:
@@ -225,22 +245,13 @@ bool TakeOnePart(const unsigned char* chunk, const TemplatePlan& plan, Target ta
       return true;
     }
     case Target::kEventId:
+      return TakeNumber(value, bytes, &found->event_id);
     case Target::kQualifiers:
+      return TakeNumber(value, bytes, &found->qualifiers);
     case Target::kLevel:
-    case Target::kTask: {
-      // The unsigned types of 8, 16 and 32 bits.
-      std::uint32_t* number = NumberFieldOf(target, found);
-      if (value.type == kTypeUInt8 && value.size == 1) {
-        *number = bytes[0];
-      } else if (value.type == kTypeUInt16 && value.size == 2) {
-        *number = Load16(bytes);
-      } else if (value.type == kTypeUInt32 && value.size == 4) {
-        *number = Load32(bytes);
-      } else {
-        return false;
-      }
-      return true;
-    }
+      return TakeNumber(value, bytes, &found->level);
+    case Target::kTask:
+      return TakeNumber(value, bytes, &found->task);
     case Target::kUser:
       // Windows' security identifiers have at most 15 sub-authorities; the
       // text of a longer one is no identifier to Combine.
@@ -273,21 +284,32 @@ Damage ChunkEvents::Evaluate(const TemplatePlan& plan, const Value* values, std:
   const bool quick = quick_;
   const Part* const parts = plan.parts.data();
   const Action* const end = plan.actions.data() + plan.actions.size();
+  // Every value a plan names is one of the event's, as checked above.
   for (const Action* action = plan.actions.data(); action != end; ++action) {
-    const Part* first = parts + action->first_part;
-    if (action->target == Target::kNested) {
-      const Value& value = ValueOf(*first, values, count);
-      if (value.type == kTypeNull) continue;
-      if (value.type != kTypeBinXml)
-        return Damaged("BinXML: a value of elements that is no BinXML", offset_ + value.at);
-      Cursor nested(chunk_, value.at, value.at + value.size);
-      if (Damage damage = Fragment(&nested, action->section, depth + 1, found)) return damage;
-      continue;
-    }
-    if (action->all_optional && LeftOut(*action, first, values, count)) continue;
-    if (quick && action->part_count == 1 &&
-        TakeOnePart(chunk_, plan, action->target, *first, values, count, found)) {
-      continue;
+    switch (action->shape) {
+      case Shape::kNested: {
+        const Value& value = values[action->value];
+        if (value.type == kTypeNull) continue;
+        if (value.type != kTypeBinXml)
+          return Damaged("BinXML: a value of elements that is no BinXML", offset_ + value.at);
+        Cursor nested(chunk_, value.at, value.at + value.size);
+        if (Damage damage = Fragment(&nested, action->section, depth + 1, found)) return damage;
+        continue;
+      }
+      case Shape::kOneValue: {
+        const Value& value = values[action->value];
+        // An optional value that the event leaves out takes its element along.
+        if (value.type == kTypeNull && action->all_optional) continue;
+        if (quick && TakeValue(chunk_, action->target, value, found)) continue;
+        break;
+      }
+      case Shape::kOneText:
+        if (quick && TakeText(plan, action->target, parts[action->first_part], found)) continue;
+        break;
+      case Shape::kMany:
+        if (action->all_optional && LeftOut(*action, parts + action->first_part, values, count))
+          continue;
+        break;
     }
     if (Damage damage = Combine(chunk_, offset_, plan, *action, values, count, found))
       return damage;

@@ -35,6 +35,8 @@ class Compiler {
 
   // The elements up to the end of the span or the end-of-file token.
   Damage Run(Cursor* in, int section) {
+    body_begin_ = in->at();
+    body_end_ = in->end();
     const Damage damage = Elements(in, section);
     plan_->values_needed = std::max(plan_->values_needed, values_needed_);
     return damage;
@@ -77,9 +79,22 @@ class Compiler {
       return Damaged("BinXML: a name outside the chunk", offset_ + in->at() - 4);
     }
     const std::uint16_t count = Load16(chunk_ + offset + 6);
-    if (offset == in->at() && !in->Skip(8 + 2 * (count + 1u))) return unsound_;
+    const std::uint32_t size = 8 + 2 * (count + 1u);
+    if (offset == in->at() && !in->Skip(size)) return unsound_;
+    if (plan_->of_chunk &&
+        (offset < body_begin_ || offset > body_end_ || body_end_ - offset < size)) {
+      Outside({offset, size});
+    }
     *name = names_->At(chunk_, offset);
     return kSound;
+  }
+
+  // A name of a kept plan's template that lies outside its body.
+  void Outside(NameSpan name) {
+    for (const NameSpan& known : plan_->outside) {
+      if (known.at == name.at) return;
+    }
+    plan_->outside.push_back(name);
   }
 
   Damage SkipPi(Cursor* in) {
@@ -158,8 +173,16 @@ class Compiler {
   void Emit(Target target, int section, std::size_t from) {
     const PendingPart* parts = pending_->data() + from;
     const std::size_t count = pending_->size() - from;
-    Action action{target, section, static_cast<std::uint32_t>(plan_->parts.size()),
-                  static_cast<std::uint32_t>(count), count != 0};
+    const Shape shape = count != 1          ? Shape::kMany
+                        : parts[0].is_value ? Shape::kOneValue
+                                            : Shape::kOneText;
+    Action action{target,
+                  shape,
+                  count != 0,
+                  shape == Shape::kOneValue ? parts[0].value : std::uint16_t{0},
+                  section,
+                  static_cast<std::uint32_t>(plan_->parts.size()),
+                  static_cast<std::uint32_t>(count)};
     for (std::size_t i = 0; i < count; ++i) {
       action.all_optional &= parts[i].optional;
       const std::size_t start = plan_->texts.size();
@@ -174,8 +197,8 @@ class Compiler {
 
   // An action that reads the BinXML of value `value` as lying in `section`.
   void EmitNested(std::uint16_t value, int section) {
-    plan_->actions.push_back(
-        {Target::kNested, section, static_cast<std::uint32_t>(plan_->parts.size()), 1, false});
+    plan_->actions.push_back({Target::kNested, Shape::kNested, false, value, section,
+                              static_cast<std::uint32_t>(plan_->parts.size()), 1});
     plan_->parts.push_back({true, false, value, 0, 0});
   }
 
@@ -333,6 +356,8 @@ class Compiler {
   TemplatePlan* plan_;
   std::vector<PendingPart>* pending_;
   std::uint32_t values_needed_ = 0;  // one past the highest value substituted
+  std::uint32_t body_begin_ = 0;     // the span read
+  std::uint32_t body_end_ = 0;
 };
 
 }  // namespace

@@ -39,15 +39,25 @@ struct Part {
   std::uint32_t text_length;
 };
 
+// What an action's parts are, known when the plan is made.
+enum class Shape : std::uint8_t {
+  kOneValue,  // one of the event's values
+  kOneText,   // one literal text
+  kMany,      // none, or more than one
+  kNested,    // a value whose BinXML is read
+};
+
 // A field and the parts [first_part, first_part + part_count) of the plan
 // that make it. A kNested action has one part: the value whose BinXML is
 // read as lying in `section`.
 struct Action {
   Target target;
+  Shape shape;
+  bool all_optional;    // every part is an optional value
+  std::uint16_t value;  // the one value's index, when kOneValue or kNested
   int section;
   std::uint32_t first_part;
   std::uint32_t part_count;
-  bool all_optional;  // every part is an optional value
 };
 
 // A part while its element is read: literal text stays UTF-16 until the
@@ -60,10 +70,23 @@ struct PendingPart {
   std::uint32_t count;
 };
 
+// A name that a template refers to outside its own body: where in the
+// chunk, and its whole size.
+struct NameSpan {
+  std::uint32_t at;
+  std::uint32_t size;
+};
+
 struct TemplatePlan {
-  bool of_chunk = false;            // kept while the chunk is: not an event's own elements
+  bool of_chunk = false;            // a template's, kept: not an event's own elements
   std::uint32_t values_needed = 0;  // one past the highest value it substitutes
-  std::string texts;                // the literal text, already in the ANSI code page
+  // What a template's plan was made from: its body, then the names in
+  // `outside`, one after the other. A later chunk whose bytes there are the
+  // same makes the same plan, its checks the same verdicts.
+  std::string source;
+  std::vector<NameSpan> outside;
+  std::uint64_t sound_in = 0;  // the last chunk the plan was made or found the same in
+  std::string texts;           // the literal text, already in the ANSI code page
   std::vector<Part> parts;
   std::vector<Action> actions;
 };
