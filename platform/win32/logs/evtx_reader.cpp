@@ -120,7 +120,8 @@ DWORD EvtxReader::Open() {
   std::vector<DamagedSlot> damaged;
   std::vector<std::uint32_t> zero_heads;
   std::vector<std::uint32_t> offsets;
-  std::vector<unsigned char> heads;  // zeroed: a checker of memory sees no write by the kernel
+  // Zeroed as it grows: a memory checker does not see the kernel write it.
+  std::vector<unsigned char> heads;
   for (std::uint32_t group = 0; group < in_file; group += kSlotsAtOnce) {
     const std::uint32_t count = std::min(in_file - group, kSlotsAtOnce);
     offsets.resize(count);

@@ -16,6 +16,9 @@ namespace {
 
 // The reads handed to the kernel in one call.
 constexpr unsigned kRingEntries = 256;
+// Setting up a ring and taking it down costs about what this many read
+// calls do: fewer pieces are read a call each while the file has no ring.
+constexpr std::size_t kPiecesWorthARing = 64;
 
 DWORD ErrorForErrno(int error) {
   switch (error) {
@@ -144,9 +147,11 @@ bool LogFile::ReadAt(std::uint64_t offset, unsigned char* into, std::uint32_t co
 
 bool LogFile::ReadPieces(FilePiece* pieces, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) pieces[i].got = 0;
-  if (many_reads_ == nullptr) many_reads_ = std::make_unique<ManyReads>();
+  if (many_reads_ == nullptr && count >= kPiecesWorthARing)
+    many_reads_ = std::make_unique<ManyReads>();
   const int fd = static_cast<int>(handle_);
-  for (std::size_t start = 0; start < count && many_reads_->usable; start += kRingEntries) {
+  for (std::size_t start = 0; start < count && many_reads_ != nullptr && many_reads_->usable;
+       start += kRingEntries) {
     const auto batch = static_cast<unsigned>(std::min<std::size_t>(count - start, kRingEntries));
     if (!many_reads_->Read(fd, pieces + start, batch)) break;
   }
