@@ -117,6 +117,7 @@ DWORD EvtxReader::Open() {
 
   // Every slot's header: 512 bytes of each 64 KiB, many read at once.
   chunks_.clear();
+  chunks_.reserve(in_file);
   std::vector<DamagedSlot> damaged;
   std::vector<std::uint32_t> zero_heads;
   std::vector<std::uint32_t> offsets;

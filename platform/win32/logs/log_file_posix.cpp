@@ -63,30 +63,36 @@ struct LogFile::ManyReads {
   bool Read(int fd, FilePiece* pieces, unsigned count) {
     for (unsigned i = 0; i < count; ++i) {
       io_uring_sqe* read = io_uring_get_sqe(&ring);
+      if (read == nullptr) {  // the queue holds reads not handed over
+        Close();
+        return false;
+      }
       io_uring_prep_read(read, fd, pieces[i].into, pieces[i].count, pieces[i].offset);
       io_uring_sqe_set_data64(read, i);
     }
     const int submitted = io_uring_submit_and_wait(&ring, count);
     // The kernel writes into a piece until it has answered for it: every
-    // read handed over is waited for.
-    bool answered = true;
-    for (int done = 0; done < submitted;) {
+    // read handed over is waited for. The answers there are taken at once.
+    int answered = 0;
+    while (answered < submitted) {
       io_uring_cqe* completion = nullptr;
       const int error = io_uring_wait_cqe(&ring, &completion);
-      if (error == -EINTR || error == -EAGAIN) continue;
-      if (error < 0) {
-        answered = false;
-        break;
+      if (error == -EINTR) continue;
+      if (error < 0) break;
+      unsigned head = 0;
+      unsigned seen = 0;
+      io_uring_for_each_cqe(&ring, head, completion) {
+        const std::uint64_t index = io_uring_cqe_get_data64(completion);
+        if (index < count && completion->res > 0) {
+          pieces[index].got =
+              std::min(static_cast<std::uint32_t>(completion->res), pieces[index].count);
+        }
+        ++seen;
       }
-      const std::uint64_t index = io_uring_cqe_get_data64(completion);
-      if (index < count && completion->res > 0) {
-        pieces[index].got =
-            std::min(static_cast<std::uint32_t>(completion->res), pieces[index].count);
-      }
-      io_uring_cqe_seen(&ring, completion);
-      ++done;
+      io_uring_cq_advance(&ring, seen);
+      answered += static_cast<int>(seen);
     }
-    if (answered && submitted == static_cast<int>(count)) return true;
+    if (answered == submitted && submitted == static_cast<int>(count)) return true;
     Close();
     return false;
   }
