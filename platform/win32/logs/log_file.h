@@ -1,5 +1,6 @@
 // The little a saved log needs of the host's files: a regular file opened
-// for reading, its size, bytes at an offset, and the names in a folder.
+// for reading, its size, bytes at an offset or at many, and the names in a
+// folder.
 // Each host implements it in log_file_<host>.cpp.
 #ifndef UPTIME_PLATFORM_LOGS_LOG_FILE_H
 #define UPTIME_PLATFORM_LOGS_LOG_FILE_H
@@ -54,7 +55,7 @@ class LogFile {
   struct ManyReads;  // the host's way of reading many pieces in one call
 
   std::intptr_t handle_ = -1;              // the host's file handle
-  std::unique_ptr<ManyReads> many_reads_;  // set up by the first ReadPieces
+  std::unique_ptr<ManyReads> many_reads_;  // set up when first worth it
 };
 
 // True when the folder entry at path is there, whatever it is and whether
