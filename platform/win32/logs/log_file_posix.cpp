@@ -40,15 +40,7 @@ DWORD ErrorForErrno(int error) {
 // (a seccomp filter, kernel.io_uring_disabled, a kernel before 5.1) or it
 // fails, the reads are made one call each, with the same results.
 struct LogFile::ManyReads {
-  ManyReads() {
-    // Only this thread submits, and completions are reaped only when waited
-    // for: the kernel's cheapest kind of ring, which kernels before 6.1
-    // refuse as invalid.
-    int error = io_uring_queue_init(kRingEntries, &ring,
-                                    IORING_SETUP_SINGLE_ISSUER | IORING_SETUP_DEFER_TASKRUN);
-    if (error == -EINVAL) error = io_uring_queue_init(kRingEntries, &ring, 0);
-    usable = error == 0;
-  }
+  ManyReads() { usable = io_uring_queue_init(kRingEntries, &ring, 0) == 0; }
   ~ManyReads() { Close(); }
   ManyReads(const ManyReads&) = delete;
   ManyReads& operator=(const ManyReads&) = delete;
