@@ -89,7 +89,10 @@ TEST_F(LogFileTest, ManyPiecesReadAsAReadCallOfEachReadsThem) {
     ASSERT_EQ(got, std::min<std::uint64_t>(piece.count, left)) << "piece " << i;
     ASSERT_EQ(piece.got, got) << "piece " << i << " at " << piece.offset;
     ASSERT_EQ(into[i], expected) << "piece " << i << " at " << piece.offset;
-    ASSERT_EQ(std::memcmp(into[i].data(), content.data() + piece.offset, got), 0) << "piece " << i;
+    if (got > 0) {
+      ASSERT_EQ(std::memcmp(into[i].data(), content.data() + piece.offset, got), 0)
+          << "piece " << i;
+    }
   }
 }
 
