@@ -36,9 +36,10 @@ DWORD ErrorForErrno(int error) {
 
 }  // namespace
 
-// An io_uring: many reads in one system call. Where the kernel refuses one
-// (a seccomp filter, kernel.io_uring_disabled, a kernel before 5.1) or it
-// fails, the reads are made one call each, with the same results.
+// An io_uring: many reads in one system call. Where the kernel refuses a
+// ring (a seccomp filter, kernel.io_uring_disabled, a kernel before 5.1),
+// or a read in it (before 5.6), or the ring fails, the reads are made one
+// call each, with the same results.
 struct LogFile::ManyReads {
   ManyReads() { usable = io_uring_queue_init(kRingEntries, &ring, 0) == 0; }
   ~ManyReads() { Close(); }
@@ -66,6 +67,7 @@ struct LogFile::ManyReads {
     // The kernel writes into a piece until it has answered for it: every
     // read handed over is waited for. The answers there are taken at once.
     int answered = 0;
+    bool unknown = false;
     while (answered < submitted) {
       io_uring_cqe* completion = nullptr;
       const int error = io_uring_wait_cqe(&ring, &completion);
@@ -74,6 +76,7 @@ struct LogFile::ManyReads {
       unsigned head = 0;
       unsigned seen = 0;
       io_uring_for_each_cqe(&ring, head, completion) {
+        unknown |= completion->res == -EINVAL;  // a kernel without this read
         const std::uint64_t index = io_uring_cqe_get_data64(completion);
         if (index < count && completion->res > 0) {
           pieces[index].got =
@@ -84,7 +87,7 @@ struct LogFile::ManyReads {
       io_uring_cq_advance(&ring, seen);
       answered += static_cast<int>(seen);
     }
-    if (answered == submitted && submitted == static_cast<int>(count)) return true;
+    if (answered == submitted && submitted == static_cast<int>(count) && !unknown) return true;
     Close();
     return false;
   }
