@@ -15,6 +15,10 @@ namespace {
 // field is 0 and none is checked.
 constexpr std::uint32_t kFileFlagNoChecksums = 0x4;
 
+// The slot headers read in one go: few enough to keep the open's memory
+// small, many enough that the calls cost little.
+constexpr std::uint32_t kSlotsAtOnce = 256;
+
 std::uint32_t SlotOffset(std::uint32_t slot) { return kFileHeaderSize + slot * kChunkSize; }
 
 bool IsChunk(const unsigned char* chunk) { return std::memcmp(chunk, "ElfChnk", 8) == 0; }
@@ -111,38 +115,58 @@ DWORD EvtxReader::Open() {
     return Refuse(Damaged("file header names a chunk past the file's end", kFileFirstChunk));
   }
 
-  // Every slot's header: 512 bytes of each 64 KiB, read one at a time.
+  // Every slot's header: 512 bytes of each 64 KiB, many read at once.
   chunks_.clear();
+  chunks_.reserve(in_file);
   std::vector<DamagedSlot> damaged;
   std::vector<std::uint32_t> zero_heads;
-  unsigned char slot_head[kChunkHeaderSize];
-  for (std::uint32_t slot = 0; slot < in_file; ++slot) {
-    if (!bytes_->CopyTo(SlotOffset(slot), kChunkHeaderSize, slot_head)) {
-      return Refuse(Damaged("chunk header unreadable", SlotOffset(slot)));
+  std::vector<std::uint32_t> offsets;
+  // Zeroed as it grows: a memory checker does not see the kernel write it.
+  std::vector<unsigned char> heads;
+  for (std::uint32_t group = 0; group < in_file; group += kSlotsAtOnce) {
+    const std::uint32_t count = std::min(in_file - group, kSlotsAtOnce);
+    offsets.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i) offsets[i] = SlotOffset(group + i);
+    heads.resize(std::size_t{count} * kChunkHeaderSize);
+    const auto read = static_cast<std::uint32_t>(
+        bytes_->CopyPieces(offsets.data(), count, kChunkHeaderSize, heads.data()));
+    for (std::uint32_t i = 0; i < read; ++i) {
+      const std::uint32_t slot = group + i;
+      Chunk chunk;
+      chunk.slot = slot;
+      Damage why;
+      switch (ClassifySlot(heads.data() + std::size_t{i} * kChunkHeaderSize, checksums_,
+                           SlotOffset(slot), &chunk.first, &chunk.last, &why)) {
+        case Slot::kChunk:
+          if (chunk.last > 0xFFFFFFFF)
+            return Refuse(
+                Damaged("record numbers past 4294967295", SlotOffset(slot) + kChunkLastId));
+          chunks_.push_back(chunk);
+          break;
+        case Slot::kEmpty:
+          break;
+        case Slot::kZeroHead:
+          zero_heads.push_back(slot);
+          break;
+        case Slot::kDamaged:
+          damaged.push_back({slot, why});
+          break;
+      }
     }
-    Chunk chunk;
-    chunk.slot = slot;
-    Damage why;
-    switch (
-        ClassifySlot(slot_head, checksums_, SlotOffset(slot), &chunk.first, &chunk.last, &why)) {
-      case Slot::kChunk:
-        if (chunk.last > 0xFFFFFFFF)
-          return Refuse(Damaged("record numbers past 4294967295", SlotOffset(slot) + kChunkLastId));
-        chunks_.push_back(chunk);
-        break;
-      case Slot::kEmpty:
-        break;
-      case Slot::kZeroHead:
-        zero_heads.push_back(slot);
-        break;
-      case Slot::kDamaged:
-        damaged.push_back({slot, why});
-        break;
-    }
+    if (read < count) return Refuse(Damaged("chunk header unreadable", SlotOffset(group + read)));
   }
-  std::sort(chunks_.begin(), chunks_.end(), [](const Chunk& a, const Chunk& b) {
+  // A log that never wrapped has its chunks in the order of their numbers
+  // already, a wrapped one is that order turned once; anything else sorts.
+  const auto by_number = [](const Chunk& a, const Chunk& b) {
     return a.first != b.first ? a.first < b.first : a.slot < b.slot;
-  });
+  };
+  const auto turn = std::is_sorted_until(chunks_.begin(), chunks_.end(), by_number);
+  if (turn != chunks_.end() && std::is_sorted(turn, chunks_.end(), by_number) &&
+      by_number(chunks_.back(), chunks_.front())) {
+    std::rotate(chunks_.begin(), turn, chunks_.end());
+  } else if (turn != chunks_.end()) {
+    std::sort(chunks_.begin(), chunks_.end(), by_number);
+  }
   // A record number is written once: two chunks that hold the same one
   // are damage, whichever of them is right.
   for (std::size_t i = 1; i < chunks_.size(); ++i) {

@@ -19,6 +19,14 @@ bool LogBytes::CopyTo(std::uint32_t offset, std::uint32_t count, unsigned char* 
   return true;
 }
 
+std::size_t LogBytes::CopyPieces(const std::uint32_t* offsets, std::size_t pieces,
+                                 std::uint32_t count, unsigned char* into) {
+  for (std::size_t i = 0; i < pieces; ++i) {
+    if (!CopyTo(offsets[i], count, into + i * count)) return i;
+  }
+  return pieces;
+}
+
 DWORD FileBytes::Open(const std::string& path) {
   const DWORD error = file_.Open(path);
   if (error == ERROR_EVENTLOG_FILE_CORRUPT)
@@ -37,6 +45,26 @@ bool FileBytes::CopyTo(std::uint32_t offset, std::uint32_t count, unsigned char*
   std::uint32_t got = 0;
   return static_cast<std::uint64_t>(offset) + count <= size_ &&
          file_.ReadAt(offset, into, count, &got) && got == count;
+}
+
+std::size_t FileBytes::CopyPieces(const std::uint32_t* offsets, std::size_t pieces,
+                                  std::uint32_t count, unsigned char* into) {
+  std::size_t inside = 0;
+  while (inside < pieces && static_cast<std::uint64_t>(offsets[inside]) + count <= size_) ++inside;
+  pieces_.resize(inside);
+  for (std::size_t i = 0; i < inside; ++i) {
+    pieces_[i].offset = offsets[i];
+    pieces_[i].into = into + i * count;
+    pieces_[i].count = count;
+  }
+  if (!file_.ReadPieces(pieces_.data(), inside)) {
+    // Which piece failed: read again one at a time, as CopyTo would.
+    return LogBytes::CopyPieces(offsets, inside, count, into);
+  }
+  for (std::size_t i = 0; i < inside; ++i) {
+    if (pieces_[i].got != count) return i;  // the file has shrunk
+  }
+  return inside;
 }
 
 const unsigned char* FileBytes::Fetch(std::uint32_t offset, std::uint32_t count) {

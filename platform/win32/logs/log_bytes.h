@@ -4,6 +4,7 @@
 #ifndef UPTIME_PLATFORM_LOGS_LOG_BYTES_H
 #define UPTIME_PLATFORM_LOGS_LOG_BYTES_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -36,6 +37,12 @@ class LogBytes {
   // Copies the bytes [offset, offset + count) into `into`; false when they
   // are no longer there or cannot be read.
   virtual bool CopyTo(std::uint32_t offset, std::uint32_t count, unsigned char* into);
+
+  // Copies count bytes at each of the offsets into `into`, one piece after
+  // another, as CopyTo would each; returns how many pieces, from the first,
+  // were copied before one that is no longer there or cannot be read.
+  virtual std::size_t CopyPieces(const std::uint32_t* offsets, std::size_t pieces,
+                                 std::uint32_t count, unsigned char* into);
 
  protected:
   // Brings the bytes asked for to hand; nullptr when it cannot.
@@ -75,6 +82,8 @@ class FileBytes : public LogBytes {
 
   // Read from the file straight into place, not through the window.
   bool CopyTo(std::uint32_t offset, std::uint32_t count, unsigned char* into) override;
+  std::size_t CopyPieces(const std::uint32_t* offsets, std::size_t pieces, std::uint32_t count,
+                         unsigned char* into) override;
 
  private:
   const unsigned char* Fetch(std::uint32_t offset, std::uint32_t count) override;
@@ -82,6 +91,7 @@ class FileBytes : public LogBytes {
   LogFile file_;
   std::vector<unsigned char> window_;
   std::vector<unsigned char> large_;  // what does not fit the window
+  std::vector<FilePiece> pieces_;
 };
 
 #endif

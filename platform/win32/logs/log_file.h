@@ -1,18 +1,30 @@
 // The little a saved log needs of the host's files: a regular file opened
-// for reading, its size, bytes at an offset, and the names in a folder.
+// for reading, its size, bytes at an offset or at many, and the names in a
+// folder.
 // Each host implements it in log_file_<host>.cpp.
 #ifndef UPTIME_PLATFORM_LOGS_LOG_FILE_H
 #define UPTIME_PLATFORM_LOGS_LOG_FILE_H
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <windows.h>
 
+// A piece of a file to read: count bytes at offset into `into`; got tells
+// how many came.
+struct FilePiece {
+  std::uint64_t offset = 0;
+  unsigned char* into = nullptr;
+  std::uint32_t count = 0;
+  std::uint32_t got = 0;
+};
+
 class LogFile {
  public:
-  LogFile() = default;
+  LogFile();
   ~LogFile();
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;
@@ -33,8 +45,17 @@ class LogFile {
   bool ReadAt(std::uint64_t offset, unsigned char* into, std::uint32_t count,
               std::uint32_t* got) const;
 
+  // Reads each piece as ReadAt would, handing many of them to the host in
+  // one call where it can take them so (a read call each costs far more
+  // than its bytes). False on a read error of any; the pieces' bytes and
+  // counts are then undefined.
+  bool ReadPieces(FilePiece* pieces, std::size_t count);
+
  private:
-  std::intptr_t handle_ = -1;  // the host's file handle
+  struct ManyReads;  // the host's way of reading many pieces in one call
+
+  std::intptr_t handle_ = -1;              // the host's file handle
+  std::unique_ptr<ManyReads> many_reads_;  // set up when first worth it
 };
 
 // True when the folder entry at path is there, whatever it is and whether

@@ -2,15 +2,23 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <liburing.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
 
 namespace {
+
+// The reads handed to the kernel in one call.
+constexpr unsigned kRingEntries = 256;
+// Setting up a ring and taking it down costs about what this many read
+// calls do: fewer pieces are read a call each while the file has no ring.
+constexpr std::size_t kPiecesWorthARing = 64;
 
 DWORD ErrorForErrno(int error) {
   switch (error) {
@@ -27,6 +35,68 @@ DWORD ErrorForErrno(int error) {
 }
 
 }  // namespace
+
+// An io_uring: many reads in one system call. Where the kernel refuses a
+// ring (a seccomp filter, kernel.io_uring_disabled, a kernel before 5.1),
+// or a read in it (before 5.6), or the ring fails, the reads are made one
+// call each, with the same results.
+struct LogFile::ManyReads {
+  ManyReads() { usable = io_uring_queue_init(kRingEntries, &ring, 0) == 0; }
+  ~ManyReads() { Close(); }
+  ManyReads(const ManyReads&) = delete;
+  ManyReads& operator=(const ManyReads&) = delete;
+
+  void Close() {
+    if (usable) io_uring_queue_exit(&ring);
+    usable = false;
+  }
+
+  // Reads up to kRingEntries pieces at once, each as far as one read goes;
+  // false (and the ring closed) when the ring failed them.
+  bool Read(int fd, FilePiece* pieces, unsigned count) {
+    for (unsigned i = 0; i < count; ++i) {
+      io_uring_sqe* read = io_uring_get_sqe(&ring);
+      if (read == nullptr) {  // the queue holds reads not handed over
+        Close();
+        return false;
+      }
+      io_uring_prep_read(read, fd, pieces[i].into, pieces[i].count, pieces[i].offset);
+      io_uring_sqe_set_data64(read, i);
+    }
+    const int submitted = io_uring_submit_and_wait(&ring, count);
+    // The kernel writes into a piece until it has answered for it: every
+    // read handed over is waited for. The answers there are taken at once.
+    int answered = 0;
+    bool unknown = false;
+    while (answered < submitted) {
+      io_uring_cqe* completion = nullptr;
+      const int error = io_uring_wait_cqe(&ring, &completion);
+      if (error == -EINTR) continue;
+      if (error < 0) break;
+      unsigned head = 0;
+      unsigned seen = 0;
+      io_uring_for_each_cqe(&ring, head, completion) {
+        unknown |= completion->res == -EINVAL;  // a kernel without this read
+        const std::uint64_t index = io_uring_cqe_get_data64(completion);
+        if (index < count && completion->res > 0) {
+          pieces[index].got =
+              std::min(static_cast<std::uint32_t>(completion->res), pieces[index].count);
+        }
+        ++seen;
+      }
+      io_uring_cq_advance(&ring, seen);
+      answered += static_cast<int>(seen);
+    }
+    if (answered == submitted && submitted == static_cast<int>(count) && !unknown) return true;
+    Close();
+    return false;
+  }
+
+  io_uring ring{};
+  bool usable = false;
+};
+
+LogFile::LogFile() = default;
 
 LogFile::~LogFile() {
   if (handle_ >= 0) close(static_cast<int>(handle_));
@@ -48,6 +118,9 @@ DWORD LogFile::Open(const std::string& path) {
     close(fd);
     return ERROR_EVENTLOG_FILE_CORRUPT;
   }
+  // A regular file's reads wait for the disk: a ring given a nonblocking
+  // file would hand back every piece not yet in memory undone.
+  fcntl(fd, F_SETFL, 0);
   handle_ = fd;
   return ERROR_SUCCESS;
 }
@@ -69,6 +142,29 @@ bool LogFile::ReadAt(std::uint64_t offset, unsigned char* into, std::uint32_t co
     if (n < 0) return false;
     if (n == 0) break;
     *got += static_cast<std::uint32_t>(n);
+  }
+  return true;
+}
+
+bool LogFile::ReadPieces(FilePiece* pieces, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) pieces[i].got = 0;
+  if (many_reads_ == nullptr && count >= kPiecesWorthARing)
+    many_reads_ = std::make_unique<ManyReads>();
+  const int fd = static_cast<int>(handle_);
+  for (std::size_t start = 0; start < count && many_reads_ != nullptr && many_reads_->usable;
+       start += kRingEntries) {
+    const auto batch = static_cast<unsigned>(std::min<std::size_t>(count - start, kRingEntries));
+    if (!many_reads_->Read(fd, pieces + start, batch)) break;
+  }
+  // What the ring did not finish (a piece cut short, a failed read, no
+  // ring): a read call each, from where it stopped.
+  for (std::size_t i = 0; i < count; ++i) {
+    FilePiece& piece = pieces[i];
+    if (piece.got == piece.count) continue;
+    std::uint32_t more = 0;
+    if (!ReadAt(piece.offset + piece.got, piece.into + piece.got, piece.count - piece.got, &more))
+      return false;
+    piece.got += more;
   }
   return true;
 }

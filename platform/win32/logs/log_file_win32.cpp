@@ -21,6 +21,12 @@ DWORD FileError(DWORD error) {
 
 }  // namespace
 
+// Windows XP has no call that reads many pieces of a file at once: each is
+// read on its own.
+struct LogFile::ManyReads {};
+
+LogFile::LogFile() = default;
+
 LogFile::~LogFile() {
   if (AsHandle(handle_) != INVALID_HANDLE_VALUE) CloseHandle(AsHandle(handle_));
 }
@@ -67,6 +73,13 @@ bool LogFile::ReadAt(std::uint64_t offset, unsigned char* into, std::uint32_t co
     }
     if (n == 0) break;
     *got += n;
+  }
+  return true;
+}
+
+bool LogFile::ReadPieces(FilePiece* pieces, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!ReadAt(pieces[i].offset, pieces[i].into, pieces[i].count, &pieces[i].got)) return false;
   }
   return true;
 }
