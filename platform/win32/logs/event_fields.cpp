@@ -102,8 +102,10 @@ bool LeftOut(const Action& action, const Part* parts, const Value* values, std::
       text->append(plan.texts.data() + part.text_at, part.text_length);
     } else if (const Value& value = ValueOf(part, values, count);
                !AppendValue(value.type, chunk + value.at, value.size, text)) {
-      return Damaged("BinXML: a value whose size does not fit its type",
-                     offset + ValueOf(part, values, count).at);
+      return Damaged("BinXML: a value whose size does not fit its type", offset + value.at);
+    } else if (action.target == Target::kTimeCreated && value.type == kTypeSystemtime &&
+               !HoldsAMillisecond(chunk + value.at)) {
+      return Damaged("event: creation time a record cannot hold", offset + value.at);
     }
   }
 

@@ -106,9 +106,13 @@ bool SecondsFromFiletime(std::uint64_t filetime, std::uint32_t* seconds) {
                        seconds);
 }
 
+bool HoldsAMillisecond(const unsigned char* systemtime) {
+  return little_endian::Load16(systemtime + 14) <= 999;
+}
+
 bool SecondsFromSystemTime(const unsigned char* systemtime, std::uint32_t* seconds) {
   const auto field = [systemtime](int i) { return little_endian::Load16(systemtime + 2 * i); };
-  return field(7) <= 999 &&
+  return HoldsAMillisecond(systemtime) &&
          CivilSeconds(field(0), field(1), field(3), field(4), field(5), field(6), seconds);
 }
 

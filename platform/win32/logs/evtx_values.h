@@ -18,8 +18,13 @@ bool SecondsFromFiletime(std::uint64_t filetime, std::uint32_t* seconds);
 
 // A SYSTEMTIME (year, month, day of week, day, hour, minute, second,
 // millisecond; 16-bit each) as seconds since 1970, as SecondsFromFiletime;
-// false too for a date or time that names none (April 31, 24:00).
+// false too for a date or time that names none (April 31, 24:00, a
+// millisecond past 999).
 bool SecondsFromSystemTime(const unsigned char* systemtime, std::uint32_t* seconds);
+
+// Whether a SYSTEMTIME's millisecond is one of a second's. Its text alone
+// cannot tell: ".1000" reads as a fraction of a second like any other.
+bool HoldsAMillisecond(const unsigned char* systemtime);
 
 // "2012-04-06T19:12:08.0000000Z" as seconds since 1970, truncated. Returns
 // false for text of another shape, for a date or time that names none,
