@@ -173,7 +173,8 @@ bool LeftOut(const Action& action, const Part* parts, const Value* values, std::
 // it: literal text of a plan that the chunk keeps, pointed to (TakeText),
 // or a value taken as it is (TakeValue: a string, a FILETIME or
 // SYSTEMTIME, an unsigned number of up to 32 bits, a security identifier,
-// binary data). It takes only what it reads as Combine would and leaves
+// binary data; for an event's string, the text of a value of one item of
+// a fixed size too). It takes only what it reads as Combine would and leaves
 // the rest, damage included, to Combine (a test holds the two to the same
 // records). Most fields of a System log are taken this way, and a walk
 // with Combine alone costs several times as much (bench/RESULTS.md).
@@ -218,12 +219,20 @@ bool TakeValue(const unsigned char* chunk, Target target, const Value& value, Co
   EventFields* event = found->event;
   const unsigned char* bytes = chunk + value.at;
   switch (target) {
-    case Target::kString:
-      if (value.type != kTypeString) return false;
+    case Target::kString: {
       if (StringsFull(*event)) return true;
-      AppendAnsi(bytes, value.size / 2, &event->strings);
+      if (value.type == kTypeString) {
+        AppendAnsi(bytes, value.size / 2, &event->strings);
+      } else {
+        // A number, GUID or time, whose text holds no NUL.
+        const std::size_t length =
+            PutItemText(value.type, bytes, value.size, event->strings.Room(kItemTextLimit));
+        if (length == 0) return false;
+        event->strings.Grow(length);
+      }
       EndString(event);
       return true;
+    }
     case Target::kProviderName:
     case Target::kSourceName:
     case Target::kComputer: {

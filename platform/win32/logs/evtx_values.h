@@ -5,6 +5,7 @@
 #ifndef UPTIME_PLATFORM_LOGS_EVTX_VALUES_H
 #define UPTIME_PLATFORM_LOGS_EVTX_VALUES_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,6 +48,16 @@ bool BytesFromHex(const std::string& text, std::vector<unsigned char>* bytes);
 // strings of an array are kept apart by NULs.
 bool AppendValue(std::uint8_t type, const unsigned char* bytes, std::uint32_t size,
                  std::string* out);
+
+// The most bytes PutItemText writes.
+constexpr std::size_t kItemTextLimit = 48;
+
+// A value that is one item of a type of a fixed size (a number, boolean,
+// GUID or time) as AppendValue shows it, written at `to`, which has room
+// for kItemTextLimit bytes; returns its length. 0 for any other value,
+// or one whose size does not fit its type.
+std::size_t PutItemText(std::uint8_t value_type, const unsigned char* bytes, std::uint32_t size,
+                        char* to);
 
 // A security identifier's binary form of `size` bytes, as far as its size
 // tells.
