@@ -11,14 +11,18 @@ namespace evtx {
 
 namespace {
 
+struct Converted {
+  std::size_t written;
+  bool ended;  // by a NUL
+};
+
 // Converts units into `to`, which has room for `count` bytes (a unit is at
-// most one byte); returns how many bytes it wrote, and in *ended whether a
-// NUL ended the text.
-std::size_t ConvertAnsi(const unsigned char* units, std::size_t count, char* to, Nul nul,
-                        bool* ended) {
+// most one byte). Returned, not written through a pointer: a local whose
+// address is taken costs every call a stack guard in the hardened build.
+Converted ConvertAnsi(const unsigned char* units, std::size_t count, char* to, Nul nul) {
   char* const start = to;
   std::size_t i = 0;
-  *ended = false;
+  bool ended = false;
   while (i < count) {
     const std::size_t plain = CopyPlainAscii(units + 2 * i, count - i, to);
     to += plain;
@@ -26,8 +30,8 @@ std::size_t ConvertAnsi(const unsigned char* units, std::size_t count, char* to,
     if (i == count) break;
     if (units[2 * i] == 0 && units[2 * i + 1] == 0 && nul != Nul::kKept) {
       ++i;
-      *ended = nul == Nul::kEnds;
-      if (*ended) break;
+      ended = nul == Nul::kEnds;
+      if (ended) break;
       continue;
     }
     // Only a text's surrogate pair is one character; elsewhere each unit is.
@@ -36,7 +40,7 @@ std::size_t ConvertAnsi(const unsigned char* units, std::size_t count, char* to,
         text::Utf16ToWindows1252(units + 2 * i, nul == Nul::kEnds ? count - i : 1, &used));
     i += used;
   }
-  return static_cast<std::size_t>(to - start);
+  return {static_cast<std::size_t>(to - start), ended};
 }
 
 }  // namespace
@@ -49,17 +53,17 @@ bool AppendAnsi(const unsigned char* units, std::size_t count, AnsiText* out, Nu
     out->Grow(plain);
     return plain != count;
   }
-  bool ended = false;
-  out->Grow(plain + ConvertAnsi(units + 2 * plain, count - plain, to + plain, nul, &ended));
-  return ended;
+  const Converted rest = ConvertAnsi(units + 2 * plain, count - plain, to + plain, nul);
+  out->Grow(plain + rest.written);
+  return rest.ended;
 }
 
 bool AppendAnsi(const unsigned char* units, std::size_t count, std::string* out, Nul nul) {
   const std::size_t at = out->size();
   out->resize(at + count);
-  bool ended = false;
-  out->resize(at + ConvertAnsi(units, count, &(*out)[at], nul, &ended));
-  return ended;
+  const Converted converted = ConvertAnsi(units, count, &(*out)[at], nul);
+  out->resize(at + converted.written);
+  return converted.ended;
 }
 
 std::uint32_t WriteAnsiRecord(const EventFields& event, std::vector<unsigned char>* out,
