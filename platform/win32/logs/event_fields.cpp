@@ -22,15 +22,16 @@ const Value& ValueOf(const Part& part, const Value* values, std::uint32_t count)
   return part.value < count ? values[part.value] : kAbsent;
 }
 
-void Show(const std::string& text, TextView* name) {
-  name->data = text.data();
+// Text that never had room has no bytes to point to.
+void Show(const AnsiText& text, TextView* name) {
+  name->data = text.empty() ? "" : text.data();
   name->size = text.size();
 }
 
 // A field that is a name: the provider's, the source's or the computer's.
 struct NameField {
-  TextView* view;    // where the event finds it
-  std::string* own;  // its text, when the view shows none of a plan's
+  TextView* view;  // where the event finds it
+  AnsiText* own;   // its text, when the view shows none of a plan's
 };
 
 // None for another field.
@@ -94,7 +95,7 @@ bool LeftOut(const Action& action, const Part* parts, const Value* values, std::
       action.part_count == 1 && parts[0].is_value ? &ValueOf(parts[0], values, count) : nullptr;
   if (action.target == Target::kString && StringsFull(*event)) return kSound;
   const NameField name = NameFieldOf(action.target, found);
-  std::string* text = name.own != nullptr ? name.own : &found->text;
+  std::string* text = &found->text;
   text->clear();
   for (std::uint32_t i = 0; i < action.part_count; ++i) {
     const Part& part = parts[i];
@@ -110,7 +111,9 @@ bool LeftOut(const Action& action, const Part* parts, const Value* values, std::
   }
 
   if (name.view != nullptr) {
-    Show(*text, name.view);
+    name.own->clear();
+    name.own->Append(text->data(), text->size());
+    Show(*name.own, name.view);
     return kSound;
   }
   if (std::uint32_t* number = NumberFieldOf(action.target, found)) {
