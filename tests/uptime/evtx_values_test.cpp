@@ -50,6 +50,16 @@ std::string Text(std::uint8_t type, const Bytes& bytes) {
   return text.substr(4);
 }
 
+// The text the quick way writes of a value of one item; "" where it takes
+// none. Given exactly the room it asks for, so the sanitizers see any byte
+// written past it.
+std::string QuickText(std::uint8_t type, const Bytes& bytes) {
+  std::vector<char> room(evtx::kItemTextLimit);
+  return std::string(
+      room.data(),
+      evtx::PutItemText(type, bytes.data(), static_cast<std::uint32_t>(bytes.size()), room.data()));
+}
+
 // The C library's text of one item of each fixed-size type.
 std::string Oracle(std::uint8_t type, const Bytes& b) {
   std::uint64_t value = 0;
@@ -173,7 +183,11 @@ TEST(EvtxValueText, EveryFixedSizeTypeAsTheCLibraryFormatsIt) {
     for (const Bytes& item : items) {
       ASSERT_EQ(Text(t.type, item), Oracle(t.type, item))
           << "type " << +t.type << ", first byte " << +item[0];
+      ASSERT_EQ(QuickText(t.type, item), Oracle(t.type, item))
+          << "type " << +t.type << ", first byte " << +item[0];
     }
+    EXPECT_EQ(QuickText(t.type, Bytes(t.size - 1, 0)), "") << +t.type;
+    EXPECT_EQ(QuickText(t.type | evtx::kTypeArray, items[0]), "") << +t.type;
     if (t.type == evtx::kTypeSizeT) continue;  // no arrays of it
     // Arrays: the items' texts joined by commas.
     for (std::size_t at = 0; at + 3 <= items.size(); at += 97) {

@@ -77,12 +77,13 @@ std::vector<unsigned char> BootCreated(EvtxValue created) {
   return SampleWith({ServiceEvent(kSampleBoot + 60), boot});
 }
 
-EvtxValue SystemTime(unsigned year, unsigned month, unsigned day) {
+EvtxValue SystemTime(unsigned year, unsigned month, unsigned day, unsigned millisecond = 0) {
   EvtxValue value{0x12, std::vector<unsigned char>(16, 0)};
   Store(&value.bytes, 0, year, 2);
   Store(&value.bytes, 2, month, 2);
   Store(&value.bytes, 6, day, 2);
   Store(&value.bytes, 8, 10, 2);
+  Store(&value.bytes, 14, millisecond, 2);
   return value;
 }
 
@@ -269,6 +270,8 @@ TEST_F(SavedLogDamageTest, EveryKindOfDamageIsRefusedNeverAnOlderBoot) {
       {"April 31", BootCreated(SystemTime(2012, 4, 31)), ".evtx",
        "event: creation time a record cannot hold"},
       {"February 29 of a common year", BootCreated(SystemTime(2013, 2, 29)), ".evtx",
+       "event: creation time a record cannot hold"},
+      {"millisecond 1000", BootCreated(SystemTime(2012, 4, 7, 1000)), ".evtx",
        "event: creation time a record cannot hold"},
       {"February 29 of a common year, as text", BootCreated(Text("2013-02-29T10:00:00.000Z")),
        ".evtx", "event: creation time a record cannot hold"},

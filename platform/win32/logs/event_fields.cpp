@@ -22,15 +22,16 @@ const Value& ValueOf(const Part& part, const Value* values, std::uint32_t count)
   return part.value < count ? values[part.value] : kAbsent;
 }
 
-void Show(const std::string& text, TextView* name) {
-  name->data = text.data();
+// Text that never had room has no bytes to point to.
+void Show(const AnsiText& text, TextView* name) {
+  name->data = text.empty() ? "" : text.data();
   name->size = text.size();
 }
 
 // A field that is a name: the provider's, the source's or the computer's.
 struct NameField {
-  TextView* view;    // where the event finds it
-  std::string* own;  // its text, when the view shows none of a plan's
+  TextView* view;  // where the event finds it
+  AnsiText* own;   // its text, when the view shows none of a plan's
 };
 
 // None for another field.
@@ -94,7 +95,7 @@ bool LeftOut(const Action& action, const Part* parts, const Value* values, std::
       action.part_count == 1 && parts[0].is_value ? &ValueOf(parts[0], values, count) : nullptr;
   if (action.target == Target::kString && StringsFull(*event)) return kSound;
   const NameField name = NameFieldOf(action.target, found);
-  std::string* text = name.own != nullptr ? name.own : &found->text;
+  std::string* text = &found->text;
   text->clear();
   for (std::uint32_t i = 0; i < action.part_count; ++i) {
     const Part& part = parts[i];
@@ -102,13 +103,17 @@ bool LeftOut(const Action& action, const Part* parts, const Value* values, std::
       text->append(plan.texts.data() + part.text_at, part.text_length);
     } else if (const Value& value = ValueOf(part, values, count);
                !AppendValue(value.type, chunk + value.at, value.size, text)) {
-      return Damaged("BinXML: a value whose size does not fit its type",
-                     offset + ValueOf(part, values, count).at);
+      return Damaged("BinXML: a value whose size does not fit its type", offset + value.at);
+    } else if (action.target == Target::kTimeCreated && value.type == kTypeSystemtime &&
+               !HoldsAMillisecond(chunk + value.at)) {
+      return Damaged("event: creation time a record cannot hold", offset + value.at);
     }
   }
 
   if (name.view != nullptr) {
-    Show(*text, name.view);
+    name.own->clear();
+    name.own->Append(text->data(), text->size());
+    Show(*name.own, name.view);
     return kSound;
   }
   if (std::uint32_t* number = NumberFieldOf(action.target, found)) {
@@ -171,7 +176,8 @@ bool LeftOut(const Action& action, const Part* parts, const Value* values, std::
 // it: literal text of a plan that the chunk keeps, pointed to (TakeText),
 // or a value taken as it is (TakeValue: a string, a FILETIME or
 // SYSTEMTIME, an unsigned number of up to 32 bits, a security identifier,
-// binary data). It takes only what it reads as Combine would and leaves
+// binary data; for an event's string, the text of a value of one item of
+// a fixed size too). It takes only what it reads as Combine would and leaves
 // the rest, damage included, to Combine (a test holds the two to the same
 // records). Most fields of a System log are taken this way, and a walk
 // with Combine alone costs several times as much (bench/RESULTS.md).
@@ -216,12 +222,20 @@ bool TakeValue(const unsigned char* chunk, Target target, const Value& value, Co
   EventFields* event = found->event;
   const unsigned char* bytes = chunk + value.at;
   switch (target) {
-    case Target::kString:
-      if (value.type != kTypeString) return false;
+    case Target::kString: {
       if (StringsFull(*event)) return true;
-      AppendAnsi(bytes, value.size / 2, &event->strings);
+      if (value.type == kTypeString) {
+        AppendAnsi(bytes, value.size / 2, &event->strings);
+      } else {
+        // A number, GUID or time, whose text holds no NUL.
+        const std::size_t length =
+            PutItemText(value.type, bytes, value.size, event->strings.Room(kItemTextLimit));
+        if (length == 0) return false;
+        event->strings.Grow(length);
+      }
       EndString(event);
       return true;
+    }
     case Target::kProviderName:
     case Target::kSourceName:
     case Target::kComputer: {

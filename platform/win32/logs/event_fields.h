@@ -16,9 +16,9 @@ struct ChunkEvents::Collected {
   TextView provider;
   // The texts that the names' views, above and in the event, show when
   // they show none of a plan's.
-  std::string provider_text;
-  std::string source_text;
-  std::string computer_text;
+  AnsiText provider_text;
+  AnsiText source_text;
+  AnsiText computer_text;
   std::uint32_t event_id = 0;
   std::uint32_t qualifiers = 0;
   std::uint32_t level = 0;

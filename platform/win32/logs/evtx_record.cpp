@@ -2,72 +2,27 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "evt_format.h"
 #include "evtx_format.h"
+#include "plain_ascii.h"
 #include "text_primitives.h"
 
 namespace evtx {
 
 namespace {
 
-// Copies units from `from` on while they are all ASCII and none a NUL, one
-// at a time; returns the index of the first that is not.
-std::size_t CopyPlainAsciiFrom(std::size_t from, const unsigned char* units, std::size_t count,
-                               char* to) {
-  std::size_t i = from;
-  for (; i < count && units[2 * i + 1] == 0 && units[2 * i] != 0 && units[2 * i] < 0x80; ++i) {
-    to[i] = static_cast<char>(units[2 * i]);
-  }
-  return i;
-}
-
-// Copies units from the first on while they are all ASCII and none a NUL,
-// the most of a log's text; returns how many. `to` has room for `count`
-// bytes, and what lies past the copied ones there may be overwritten.
-#if defined(__SSE2__)
-// Eight units at a time, the last eight overlapping those before them
-// (which are plain already) where the count is not a multiple of eight.
-std::size_t CopyPlainAscii(const unsigned char* units, std::size_t count, char* to) {
-  if (count < 8) return CopyPlainAsciiFrom(0, units, count, to);
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i wide = _mm_set1_epi16(static_cast<short>(0xFF80));
-  for (std::size_t i = 0; i < count;) {
-    const std::size_t at = count - i >= 8 ? i : count - 8;
-    const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * at));
-    const __m128i plain = _mm_andnot_si128(_mm_cmpeq_epi16(eight, zero),
-                                           _mm_cmpeq_epi16(_mm_and_si128(eight, wide), zero));
-    // Packing keeps a unit below 0x80 as it is; the others' bytes are
-    // past the copied ones.
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + at), _mm_packus_epi16(eight, eight));
-    const unsigned other =
-        ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFF;  // two bits a unit
-    if (other != 0) return at + static_cast<unsigned>(__builtin_ctz(other)) / 2;
-    i = at + 8;
-  }
-  return count;
-}
-#else
-// Only the i686 build of the test provider (tests/windows, evtfiles.dll,
-// built for processors without SSE2 as the programs are) compiles this:
-// it serves saved logs to uptime.exe under Wine, where nothing measures
-// its speed.
-std::size_t CopyPlainAscii(const unsigned char* units, std::size_t count, char* to) {
-  return CopyPlainAsciiFrom(0, units, count, to);
-}
-#endif
+struct Converted {
+  std::size_t written;
+  bool ended;  // by a NUL
+};
 
 // Converts units into `to`, which has room for `count` bytes (a unit is at
-// most one byte); returns how many bytes it wrote, and in *ended whether a
-// NUL ended the text.
-std::size_t ConvertAnsi(const unsigned char* units, std::size_t count, char* to, Nul nul,
-                        bool* ended) {
+// most one byte). Returned, not written through a pointer: a local whose
+// address is taken costs every call a stack guard in the hardened build.
+Converted ConvertAnsi(const unsigned char* units, std::size_t count, char* to, Nul nul) {
   char* const start = to;
   std::size_t i = 0;
-  *ended = false;
+  bool ended = false;
   while (i < count) {
     const std::size_t plain = CopyPlainAscii(units + 2 * i, count - i, to);
     to += plain;
@@ -75,8 +30,8 @@ std::size_t ConvertAnsi(const unsigned char* units, std::size_t count, char* to,
     if (i == count) break;
     if (units[2 * i] == 0 && units[2 * i + 1] == 0 && nul != Nul::kKept) {
       ++i;
-      *ended = nul == Nul::kEnds;
-      if (*ended) break;
+      ended = nul == Nul::kEnds;
+      if (ended) break;
       continue;
     }
     // Only a text's surrogate pair is one character; elsewhere each unit is.
@@ -85,7 +40,7 @@ std::size_t ConvertAnsi(const unsigned char* units, std::size_t count, char* to,
         text::Utf16ToWindows1252(units + 2 * i, nul == Nul::kEnds ? count - i : 1, &used));
     i += used;
   }
-  return static_cast<std::size_t>(to - start);
+  return {static_cast<std::size_t>(to - start), ended};
 }
 
 }  // namespace
@@ -98,17 +53,17 @@ bool AppendAnsi(const unsigned char* units, std::size_t count, AnsiText* out, Nu
     out->Grow(plain);
     return plain != count;
   }
-  bool ended = false;
-  out->Grow(plain + ConvertAnsi(units + 2 * plain, count - plain, to + plain, nul, &ended));
-  return ended;
+  const Converted rest = ConvertAnsi(units + 2 * plain, count - plain, to + plain, nul);
+  out->Grow(plain + rest.written);
+  return rest.ended;
 }
 
 bool AppendAnsi(const unsigned char* units, std::size_t count, std::string* out, Nul nul) {
   const std::size_t at = out->size();
   out->resize(at + count);
-  bool ended = false;
-  out->resize(at + ConvertAnsi(units, count, &(*out)[at], nul, &ended));
-  return ended;
+  const Converted converted = ConvertAnsi(units, count, &(*out)[at], nul);
+  out->resize(at + converted.written);
+  return converted.ended;
 }
 
 std::uint32_t WriteAnsiRecord(const EventFields& event, std::vector<unsigned char>* out,

@@ -106,9 +106,13 @@ bool SecondsFromFiletime(std::uint64_t filetime, std::uint32_t* seconds) {
                        seconds);
 }
 
+bool HoldsAMillisecond(const unsigned char* systemtime) {
+  return little_endian::Load16(systemtime + 14) <= 999;
+}
+
 bool SecondsFromSystemTime(const unsigned char* systemtime, std::uint32_t* seconds) {
   const auto field = [systemtime](int i) { return little_endian::Load16(systemtime + 2 * i); };
-  return field(7) <= 999 &&
+  return HoldsAMillisecond(systemtime) &&
          CivilSeconds(field(0), field(1), field(3), field(4), field(5), field(6), seconds);
 }
 
@@ -262,12 +266,20 @@ std::uint64_t Unsigned(const unsigned char* bytes, std::uint32_t size) {
   }
 }
 
-void AppendDecimal(std::uint64_t value, bool negative, std::string* out) {
+// `value` in decimal at `to`, a '-' in front when `negative`; returns its length.
+std::size_t PutDecimal(std::uint64_t value, bool negative, char* to) {
   char text[21];
   char* const end = text + sizeof text;
   char* first = PutDecimalBefore(value, 1, end);
   if (negative) *--first = '-';
-  out->append(first, static_cast<std::size_t>(end - first));
+  const auto length = static_cast<std::size_t>(end - first);
+  std::memcpy(to, first, length);
+  return length;
+}
+
+void AppendDecimal(std::uint64_t value, bool negative, std::string* out) {
+  char text[21];
+  out->append(text, PutDecimal(value, negative, text));
 }
 
 // The size of one item of a value type, 0 for types of any size.
@@ -300,11 +312,11 @@ std::uint32_t ItemSize(std::uint8_t type) {
 }
 
 // A date and time as the event's XML shows it,
-// "2012-04-06T19:12:08.1234567Z", `fraction` of `fraction_digits` digits;
-// no field wider than five digits.
-void AppendTime(std::uint64_t year, unsigned month, unsigned day, unsigned hour, unsigned minute,
-                unsigned second, std::uint64_t fraction, unsigned fraction_digits,
-                std::string* out) {
+// "2012-04-06T19:12:08.1234567Z", `fraction` of `fraction_digits` digits,
+// at `to`; returns its length. No field is wider than five digits.
+std::size_t PutTime(std::uint64_t year, unsigned month, unsigned day, unsigned hour,
+                    unsigned minute, unsigned second, std::uint64_t fraction,
+                    unsigned fraction_digits, char* to) {
   char text[48];
   char* const end = text + sizeof text;
   char* at = end;
@@ -322,104 +334,117 @@ void AppendTime(std::uint64_t year, unsigned month, unsigned day, unsigned hour,
   at = PutDecimalBefore(month, 2, at);
   *--at = '-';
   at = PutDecimalBefore(year, 4, at);
-  out->append(at, static_cast<std::size_t>(end - at));
+  const auto length = static_cast<std::size_t>(end - at);
+  std::memcpy(to, at, length);
+  return length;
 }
 
 // A FILETIME in 100 ns ticks, shown to the nanosecond.
-void AppendFiletime(std::uint64_t filetime, std::string* out) {
+std::size_t PutFiletime(std::uint64_t filetime, char* to) {
   const std::uint64_t seconds = filetime / kTicksPerSecond;
   const CivilDate date = CivilFromDays(static_cast<std::int64_t>(seconds / 86400) -
                                        static_cast<std::int64_t>(kSecondsFrom1601To1970 / 86400));
   const auto in_day = static_cast<unsigned>(seconds % 86400);
-  AppendTime(static_cast<std::uint64_t>(date.year), date.month, date.day, in_day / 3600,
-             in_day / 60 % 60, in_day % 60, filetime % kTicksPerSecond * 100, 9, out);
+  return PutTime(static_cast<std::uint64_t>(date.year), date.month, date.day, in_day / 3600,
+                 in_day / 60 % 60, in_day % 60, filetime % kTicksPerSecond * 100, 9, to);
 }
 
 // A SYSTEMTIME's fields as they are, whatever they name.
-void AppendSystemtime(const unsigned char* bytes, std::string* out) {
-  AppendTime(Load16(bytes), Load16(bytes + 2), Load16(bytes + 6), Load16(bytes + 8),
-             Load16(bytes + 10), Load16(bytes + 12), Load16(bytes + 14), 3, out);
+std::size_t PutSystemtime(const unsigned char* bytes, char* to) {
+  return PutTime(Load16(bytes), Load16(bytes + 2), Load16(bytes + 6), Load16(bytes + 8),
+                 Load16(bytes + 10), Load16(bytes + 12), Load16(bytes + 14), 3, to);
 }
 
 // "{01234567-89AB-CDEF-0123-456789ABCDEF}": a 32-bit and two 16-bit
 // numbers, then eight bytes as they are.
-void AppendGuid(const unsigned char* bytes, std::string* out) {
+std::size_t PutGuid(const unsigned char* bytes, char* to) {
   static const unsigned char kByteOrder[16] = {3, 2, 1,  0,  5,  4,  7,  6,
                                                8, 9, 10, 11, 12, 13, 14, 15};
   static const unsigned char kTextAt[16] = {1,  3,  5,  7,  10, 12, 15, 17,
                                             20, 22, 25, 27, 29, 31, 33, 35};
-  char text[] = "{00000000-0000-0000-0000-000000000000}";
-  for (int i = 0; i < 16; ++i) PutHexByte(bytes[kByteOrder[i]], kUpperHex, text + kTextAt[i]);
-  out->append(text, sizeof text - 1);
+  static const char kShape[] = "{00000000-0000-0000-0000-000000000000}";
+  std::memcpy(to, kShape, sizeof kShape - 1);
+  for (int i = 0; i < 16; ++i) PutHexByte(bytes[kByteOrder[i]], kUpperHex, to + kTextAt[i]);
+  return sizeof kShape - 1;
 }
 
 // "0x" and every digit the value's `size` bytes hold, in lower case.
-void AppendHexNumber(const unsigned char* bytes, std::uint32_t size, std::string* out) {
-  char text[18] = {'0', 'x'};
+std::size_t PutHexNumber(const unsigned char* bytes, std::uint32_t size, char* to) {
+  to[0] = '0';
+  to[1] = 'x';
   for (std::uint32_t i = 0; i < size; ++i)
-    PutHexByte(bytes[size - 1 - i], kLowerHex, text + 2 + 2 * i);
-  out->append(text, 2 + 2 * std::size_t{size});
+    PutHexByte(bytes[size - 1 - i], kLowerHex, to + 2 + 2 * i);
+  return 2 + 2 * std::size_t{size};
 }
 
 // A real number in the C library's shortest of fixed and exponent form.
-void AppendReal(double real, std::string* out) {
+std::size_t PutReal(double real, char* to) {
   char text[32];
-  std::snprintf(text, sizeof text, "%g", real);
-  out->append(text);
+  const int length = std::snprintf(text, sizeof text, "%g", real);
+  const std::size_t kept = length < 0 ? 0 : std::strlen(text);
+  std::memcpy(to, text, kept);
+  return kept;
 }
 
-// One item of a value as text, as the event's XML shows it.
-void AppendItem(std::uint8_t type, const unsigned char* bytes, std::uint32_t size,
-                std::string* out) {
+std::size_t PutWord(const char* word, std::size_t length, char* to) {
+  std::memcpy(to, word, length);
+  return length;
+}
+
+// One item of a value as text, as the event's XML shows it, at `to`, which
+// has room for kItemTextLimit bytes; returns its length.
+std::size_t PutItem(std::uint8_t type, const unsigned char* bytes, std::uint32_t size, char* to) {
   switch (type) {
     case kTypeInt8:
     case kTypeInt16:
     case kTypeInt32:
     case kTypeInt64: {
       const std::int64_t number = Signed(Unsigned(bytes, size), size);
-      AppendDecimal(
+      return PutDecimal(
           number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number),
-          number < 0, out);
-      return;
+          number < 0, to);
     }
     case kTypeUInt8:
     case kTypeUInt16:
     case kTypeUInt32:
     case kTypeUInt64:
-      AppendDecimal(Unsigned(bytes, size), false, out);
-      return;
+      return PutDecimal(Unsigned(bytes, size), false, to);
     case kTypeReal32: {
       float real = 0;
       std::memcpy(&real, bytes, 4);
-      AppendReal(static_cast<double>(real), out);
-      return;
+      return PutReal(static_cast<double>(real), to);
     }
     case kTypeReal64: {
       double real = 0;
       std::memcpy(&real, bytes, 8);
-      AppendReal(real, out);
-      return;
+      return PutReal(real, to);
     }
     case kTypeBool:
-      out->append(Load32(bytes) != 0 ? "true" : "false");
-      return;
+      return Load32(bytes) != 0 ? PutWord("true", 4, to) : PutWord("false", 5, to);
     case kTypeGuid:
-      AppendGuid(bytes, out);
-      return;
+      return PutGuid(bytes, to);
     case kTypeSizeT:
     case kTypeHexInt32:
     case kTypeHexInt64:
-      AppendHexNumber(bytes, size, out);
-      return;
+      return PutHexNumber(bytes, size, to);
     case kTypeFiletime:
-      AppendFiletime(Load64(bytes), out);
-      return;
+      return PutFiletime(Load64(bytes), to);
     case kTypeSystemtime:
-      AppendSystemtime(bytes, out);
-      return;
+      return PutSystemtime(bytes, to);
     default:
-      return;
+      return 0;
   }
+}
+
+// The size of each item of a value of type `value_type` and `size` bytes
+// whose items are of a fixed size; 0 when its size does not fit its type.
+std::uint32_t ItemSizeOf(std::uint8_t value_type, std::uint32_t size) {
+  const std::uint8_t type = ItemType(value_type);
+  const bool array = (value_type & kTypeArray) != 0;
+  const std::uint32_t item =
+      type == kTypeSizeT ? ((size == 4 || size == 8) && !array ? size : 0) : ItemSize(type);
+  if (item == 0 || size % item != 0 || (!array && size != item)) return 0;
+  return item;
 }
 
 void AppendSid(const unsigned char* bytes, std::string* out) {
@@ -467,22 +492,23 @@ bool AppendValue(std::uint8_t value_type, const unsigned char* bytes, std::uint3
       if (!IsSid(bytes, size)) return false;
       AppendSid(bytes, out);
       return true;
-    case kTypeSizeT:
-      break;
     default:
-      if (ItemSize(type) == 0) return false;
       break;
   }
-  const std::uint32_t item =
-      type == kTypeSizeT ? ((size == 4 || size == 8) && (value_type & kTypeArray) == 0 ? size : 0)
-                         : ItemSize(type);
-  if (item == 0 || size % item != 0 || ((value_type & kTypeArray) == 0 && size != item))
-    return false;
+  const std::uint32_t item = ItemSizeOf(value_type, size);
+  if (item == 0) return false;
+  char text[kItemTextLimit];
   for (std::uint32_t at = 0; at < size; at += item) {
     if (at != 0) out->push_back(',');
-    AppendItem(type, bytes + at, item, out);
+    out->append(text, PutItem(type, bytes + at, item, text));
   }
   return true;
+}
+
+std::size_t PutItemText(std::uint8_t value_type, const unsigned char* bytes, std::uint32_t size,
+                        char* to) {
+  if ((value_type & kTypeArray) != 0 || ItemSizeOf(value_type, size) == 0) return 0;
+  return PutItem(value_type, bytes, size, to);
 }
 
 std::uint32_t Decimal(const std::string& text) {

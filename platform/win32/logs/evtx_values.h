@@ -5,6 +5,7 @@
 #ifndef UPTIME_PLATFORM_LOGS_EVTX_VALUES_H
 #define UPTIME_PLATFORM_LOGS_EVTX_VALUES_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,8 +19,13 @@ bool SecondsFromFiletime(std::uint64_t filetime, std::uint32_t* seconds);
 
 // A SYSTEMTIME (year, month, day of week, day, hour, minute, second,
 // millisecond; 16-bit each) as seconds since 1970, as SecondsFromFiletime;
-// false too for a date or time that names none (April 31, 24:00).
+// false too for a date or time that names none (April 31, 24:00, a
+// millisecond past 999).
 bool SecondsFromSystemTime(const unsigned char* systemtime, std::uint32_t* seconds);
+
+// Whether a SYSTEMTIME's millisecond is one of a second's. Its text alone
+// cannot tell: ".1000" reads as a fraction of a second like any other.
+bool HoldsAMillisecond(const unsigned char* systemtime);
 
 // "2012-04-06T19:12:08.0000000Z" as seconds since 1970, truncated. Returns
 // false for text of another shape, for a date or time that names none,
@@ -42,6 +48,16 @@ bool BytesFromHex(const std::string& text, std::vector<unsigned char>* bytes);
 // strings of an array are kept apart by NULs.
 bool AppendValue(std::uint8_t type, const unsigned char* bytes, std::uint32_t size,
                  std::string* out);
+
+// The most bytes PutItemText writes.
+constexpr std::size_t kItemTextLimit = 48;
+
+// A value that is one item of a type of a fixed size (a number, boolean,
+// GUID or time) as AppendValue shows it, written at `to`, which has room
+// for kItemTextLimit bytes; returns its length. 0 for any other value,
+// or one whose size does not fit its type.
+std::size_t PutItemText(std::uint8_t value_type, const unsigned char* bytes, std::uint32_t size,
+                        char* to);
 
 // A security identifier's binary form of `size` bytes, as far as its size
 // tells.

@@ -35,9 +35,37 @@ inline unsigned NotPlainAscii(__m128i group) {
   return ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFF;
 }
 
-// Eight units at a time (four where fewer than eight are there), the last
-// group overlapping those before it (which are plain already) where the
-// count is not a multiple of the group's size.
+// Per unit of `group`, zero where it is plain: a unit less one, unsigned,
+// below 0x7F. Fewer steps than NotPlainAscii's, for the long texts' loop.
+inline __m128i NonPlainUnits(__m128i group) {
+  return _mm_subs_epu16(_mm_sub_epi16(group, _mm_set1_epi16(1)), _mm_set1_epi16(0x7E));
+}
+
+// Sixteen units at a time, for a count of at least sixteen, the last group
+// overlapping those before it (which are plain already) where the count is
+// not a multiple of sixteen. Packing keeps a unit below 0x80 as it is; the
+// others' bytes are past the copied ones. Kept out of line: inlined, it
+// made the callers of the short texts' copy dearer.
+[[gnu::noinline]] inline std::size_t CopyPlainAsciiSixteens(const unsigned char* units,
+                                                            std::size_t count, char* to) {
+  for (std::size_t i = 0; i < count;) {
+    const std::size_t at = count - i >= 16 ? i : count - 16;
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * at));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * at + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_packus_epi16(low, high));
+    // Signed packing keeps each unit's zero or not, one byte a unit.
+    const __m128i odd = _mm_packs_epi16(NonPlainUnits(low), NonPlainUnits(high));
+    const unsigned other =
+        ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(odd, _mm_setzero_si128()))) &
+        0xFFFF;
+    if (other != 0) return at + static_cast<unsigned>(__builtin_ctz(other));
+    i = at + 16;
+  }
+  return count;
+}
+
+// Eight units at a time, or four, where fewer than sixteen are there,
+// overlapping as above.
 inline std::size_t CopyPlainAscii(const unsigned char* units, std::size_t count, char* to) {
   if (count < 4) return CopyPlainAsciiFrom(0, units, count, to);
   if (count < 8) {
@@ -52,17 +80,18 @@ inline std::size_t CopyPlainAscii(const unsigned char* units, std::size_t count,
       return count - 4 + static_cast<unsigned>(__builtin_ctz(other)) / 2;
     return count;
   }
-  for (std::size_t i = 0; i < count;) {
-    const std::size_t at = count - i >= 8 ? i : count - 8;
-    const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * at));
-    // Packing keeps a unit below 0x80 as it is; the others' bytes are
-    // past the copied ones.
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + at), _mm_packus_epi16(eight, eight));
-    if (const unsigned other = NotPlainAscii(eight))
-      return at + static_cast<unsigned>(__builtin_ctz(other)) / 2;
-    i = at + 8;
+  if (count < 16) {
+    for (std::size_t i = 0; i < count;) {
+      const std::size_t at = count - i >= 8 ? i : count - 8;
+      const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * at));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(to + at), _mm_packus_epi16(eight, eight));
+      if (const unsigned other = NotPlainAscii(eight))
+        return at + static_cast<unsigned>(__builtin_ctz(other)) / 2;
+      i = at + 8;
+    }
+    return count;
   }
-  return count;
+  return CopyPlainAsciiSixteens(units, count, to);
 }
 #else
 // Only the i686 build of the test provider (tests/windows, evtfiles.dll,
