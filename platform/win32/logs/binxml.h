@@ -73,15 +73,19 @@ class ChunkEvents {
   Damage Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count, int depth,
                   Collected* found);
   // The plan of the template at `definition`, made at its first use in the
-  // chunk or kept from a chunk before where its bytes are the same; none,
-  // and *damage set, when the template is damaged.
+  // chunk or kept from a chunk before where its template means the same;
+  // none, and *damage set, when the template is damaged.
   const TemplatePlan* PlanAt(std::uint32_t definition, std::uint32_t size, int section,
                              Damage* damage);
   [[gnu::noinline]] const TemplatePlan* NewPlan(std::uint32_t definition, std::uint32_t size,
                                                 int section, std::uint64_t key, Damage* damage);
-  // Whether the chunk holds the bytes `plan` was made from, with the
-  // template of `size` bytes at `definition`.
-  bool SameSource(const TemplatePlan& plan, std::uint32_t definition, std::uint32_t size) const;
+  const TemplatePlan* PlanOf(std::uint32_t definition, std::uint32_t size, int section,
+                             Damage* damage);
+  // Whether the template of `size` bytes at `definition` makes `plan`, and
+  // its names pass the checks they passed when it was made.
+  bool SameMeaning(const TemplatePlan& plan, std::uint32_t definition, std::uint32_t size) const;
+  // Keeps a plan no chunk uses for its room, if small.
+  void Spare(std::unique_ptr<TemplatePlan> plan);
   // The verdict on the event's BinXML where no check says more: the
   // record's, at its start.
   Damage Unsound() const;
@@ -92,9 +96,18 @@ class ChunkEvents {
   std::uint32_t offset_ = 0;        // the chunk's in the file
   std::uint32_t event_begin_ = 0;   // the event being read, in the chunk
   std::uint64_t chunk_number_ = 0;  // counts the chunks started
+  // Plans by their template's meaning (TemplatePlan::meaning), kept from
+  // chunk to chunk: a log's chunks use the same templates, each chunk
+  // written anew with their names at other offsets. The least recently
+  // used go when there are too many.
   std::unordered_map<std::uint64_t, std::unique_ptr<TemplatePlan>> plans_;
+  // This chunk's plans by their template's offset and section.
+  std::unordered_map<std::uint64_t, const TemplatePlan*> chunk_plans_;
+  // This chunk's plans that are not kept: large, or of a template whose
+  // meaning's key another template of the chunk took.
+  std::vector<std::unique_ptr<TemplatePlan>> chunk_only_plans_;
   // The plans last found for this chunk, by their template's offset: a
-  // chunk uses a few templates over and over, and a look-up in plans_ made
+  // chunk uses a few templates over and over, and a look-up in a map made
   // each event dearer (bench/RESULTS.md).
   static constexpr std::size_t kRecentPlans = 64;
   struct RecentPlan {
@@ -102,7 +115,7 @@ class ChunkEvents {
     const TemplatePlan* plan = nullptr;
   };
   RecentPlan recent_plans_[kRecentPlans];
-  // Plans that the chunk before did not use, emptied when taken.
+  // Room of plans no longer kept, for new ones.
   std::vector<std::unique_ptr<TemplatePlan>> spare_plans_;
   std::unique_ptr<KnownNames> names_;  // of the chunk
   std::unique_ptr<Collected> found_;   // kept for the next event, with the room its texts took
