@@ -754,6 +754,24 @@ TEST_F(EvtxReaderTest, APlanKeptFromTheChunkBeforeServesOnlyTheSameBytes) {
          ASSERT_NE(at, chunk->end());
          at[12] = 'X';
        }},
+      // The first template's first name, written in place, referred to
+      // where a value holds a copy of it; the bytes after the reference,
+      // no longer skipped, read as BinXML.
+      {"a name written in place referred to elsewhere",
+       [](std::vector<unsigned char>* chunk) {
+         const std::vector<unsigned char> event = {'E', 0, 'v', 0, 'e', 0, 'n', 0, 't', 0, 0, 0};
+         const std::vector<unsigned char> value = {'M', 0, 'u', 0, 'l', 0, 't', 0};
+         const auto text = std::search(chunk->begin(), chunk->end(), event.begin(), event.end());
+         const auto copy = std::search(chunk->begin(), chunk->end(), value.begin(), value.end());
+         ASSERT_NE(text, chunk->end());
+         ASSERT_NE(copy, chunk->end());
+         const auto name = static_cast<std::uint32_t>(text - chunk->begin() - 8);
+         std::uint32_t reference = 0;
+         std::memcpy(&reference, &(*chunk)[name - 4], 4);
+         ASSERT_EQ(reference, name);
+         std::copy(text - 8, text + 12, copy);
+         Store(chunk, name - 4, static_cast<std::uint64_t>(copy - chunk->begin()), 4);
+       }},
       // The boot's event number taken from its level's value: the same
       // GUID and size, another body.
       {"the template's body",
@@ -772,9 +790,14 @@ TEST_F(EvtxReaderTest, APlanKeptFromTheChunkBeforeServesOnlyTheSameBytes) {
       std::vector<ReadRecord> both;
       std::vector<ReadRecord> alone;
       std::vector<ReadRecord> newer_alone;
-      ASSERT_TRUE(ReadAll(EvtxFile({EvtxChunk(1000, events), newer}, 0, 1, 2), &both)) << what;
+      DWORD both_error = 0;
+      DWORD newer_error = 0;
+      const bool newer_read = ReadAll(EvtxFile({newer}, 0, 0, 1), &newer_alone, &newer_error);
+      EXPECT_EQ(ReadAll(EvtxFile({EvtxChunk(1000, events), newer}, 0, 1, 2), &both, &both_error),
+                newer_read)
+          << what;
+      if (!newer_read) EXPECT_EQ(both_error, newer_error) << what;
       ASSERT_TRUE(ReadAll(EvtxFile({EvtxChunk(1000, events)}, 0, 0, 1), &alone)) << what;
-      ASSERT_TRUE(ReadAll(EvtxFile({newer}, 0, 0, 1), &newer_alone)) << what;
       if (unchanged.empty()) {
         unchanged = newer_alone;
       } else {
