@@ -24,6 +24,7 @@ bool Small(const TemplatePlan& plan) {
   return plan.texts.capacity() <= kSpareRoom && plan.body.capacity() <= kSpareRoom &&
          plan.names.capacity() <= kSpareRoom &&
          plan.references.capacity() <= kSpareRoom / sizeof(NameReference) &&
+         plan.elsewhere.capacity() <= kSpareRoom / sizeof(NameReference) &&
          plan.parts.capacity() <= kSpareRoom / sizeof(Part) &&
          plan.actions.capacity() <= kSpareRoom / sizeof(Action);
 }
@@ -153,24 +154,38 @@ bool ChunkEvents::SameMeaning(const TemplatePlan& plan, std::uint32_t definition
   const std::uint32_t body = definition + kTemplateHeaderSize;
   const unsigned char* now = chunk_ + body;
   const auto* was = reinterpret_cast<const unsigned char*>(plan.body.data());
-  const auto* names = reinterpret_cast<const unsigned char*>(plan.names.data());
+  // Where the template lies where it lay and its body is alike whole, its
+  // names are at the offsets they were and those written in place alike:
+  // one comparison instead of one for each span between names, and each
+  // name elsewhere compared once.
+  if (definition == plan.definition && std::memcmp(now, was, size) == 0) {
+    for (const NameReference& name : plan.elsewhere) {
+      if (!SameName(plan, name, name.offset)) return false;
+    }
+    return true;
+  }
   std::uint32_t from = 0;
   for (const NameReference& name : plan.references) {
     if (std::memcmp(now + from, was + from, name.at - from) != 0) return false;
     const std::uint32_t offset = Load32(now + name.at);
-    if ((offset == body + name.at + 4) != name.in_place) return false;
-    if (offset < kChunkHeaderSize || offset > size_ || size_ - offset < 8 ||
-        (size_ - offset - 8) / 2 < Load16(chunk_ + offset + kNameCountAt) + 1u) {
+    if ((offset == body + name.at + 4) != name.in_place || !SameName(plan, name, offset))
       return false;
-    }
-    const std::uint32_t text_size = 2 * (Load16(chunk_ + offset + kNameCountAt) + 2u);
-    if (text_size != name.text_size ||
-        std::memcmp(chunk_ + offset + kNameCountAt, names + name.text_at, text_size) != 0) {
-      return false;
-    }
-    from = name.at + 4 + (name.in_place ? kNameCountAt + text_size : 0);
+    from = name.at + 4 + (name.in_place ? kNameCountAt + name.text_size : 0);
   }
   return std::memcmp(now + from, was + from, size - from) == 0;
+}
+
+// Whether the name at `offset` lies in the chunk as the compiler requires
+// and has the text of `name`.
+bool ChunkEvents::SameName(const TemplatePlan& plan, const NameReference& name,
+                           std::uint32_t offset) const {
+  if (offset < kChunkHeaderSize || offset > size_ || size_ - offset < 8 ||
+      (size_ - offset - 8) / 2 < Load16(chunk_ + offset + kNameCountAt) + 1u) {
+    return false;
+  }
+  return 2 * (Load16(chunk_ + offset + kNameCountAt) + 2u) == name.text_size &&
+         std::memcmp(chunk_ + offset + kNameCountAt, plan.names.data() + name.text_at,
+                     name.text_size) == 0;
 }
 
 // Kept out of PlanAt, which every event calls: inlined there, the
@@ -215,6 +230,7 @@ const TemplatePlan* ChunkEvents::PlanOf(std::uint32_t definition, std::uint32_t 
     plan->actions.clear();
     plan->names.clear();
     plan->references.clear();
+    plan->elsewhere.clear();
     plan->values_needed = 0;
   }
   plan->of_chunk = true;
@@ -228,6 +244,7 @@ const TemplatePlan* ChunkEvents::PlanOf(std::uint32_t definition, std::uint32_t 
   if (!*damage) {
     plan->body.assign(reinterpret_cast<const char*>(chunk_ + body), size);
     plan->meaning = meaning;
+    plan->definition = definition;
     plan->sound_in = chunk_number_;
     made = plan.get();
     if (kept == nullptr && Small(*plan)) kept = std::move(plan);

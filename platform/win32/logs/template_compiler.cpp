@@ -90,8 +90,16 @@ class Compiler {
   // must name by the same text, and write in the same place, to share it.
   void Refer(std::uint32_t reference, bool in_place, std::uint32_t offset, std::uint32_t size) {
     const std::uint32_t text_size = size - kNameCountAt;
-    plan_->references.push_back({reference - body_begin_, in_place,
+    for (const NameReference& known : plan_->references) {
+      if (known.offset == offset) {
+        plan_->references.push_back(
+            {reference - body_begin_, in_place, true, offset, known.text_at, text_size});
+        return;
+      }
+    }
+    plan_->references.push_back({reference - body_begin_, in_place, false, offset,
                                  static_cast<std::uint32_t>(plan_->names.size()), text_size});
+    if (!in_place) plan_->elsewhere.push_back(plan_->references.back());
     plan_->names.append(reinterpret_cast<const char*>(chunk_ + offset + kNameCountAt), text_size);
   }
 

@@ -73,9 +73,13 @@ struct PendingPart {
 // A name a template's body refers to: where in the body its offset lies,
 // whether the name is written right after it, and what the plan holds of
 // it (its count of units, its units and their end) in the plan's `names`.
+// `offset` is the name's in the chunk the plan was made in; `repeated`
+// when a reference before it named the same.
 struct NameReference {
   std::uint32_t at;
   bool in_place;
+  bool repeated;
+  std::uint32_t offset;
   std::uint32_t text_at;
   std::uint32_t text_size;
 };
@@ -89,9 +93,12 @@ struct TemplatePlan {
   // chunk to chunk. `meaning` is the key it is looked up by: its GUID,
   // size and section, which a damaged log may share with another body.
   std::uint64_t meaning = 0;
+  std::uint32_t definition = 0;  // the template's offset in the chunk it was made in
   std::string body;
   std::string names;
   std::vector<NameReference> references;
+  // Each name it refers to and does not write in place, once.
+  std::vector<NameReference> elsewhere;
   std::uint64_t sound_in = 0;  // the last chunk the plan was made or found the same in
   std::string texts;           // the literal text, already in the ANSI code page
   std::vector<Part> parts;
