@@ -29,6 +29,19 @@ bool Small(const TemplatePlan& plan) {
          plan.actions.capacity() <= kSpareRoom / sizeof(Action);
 }
 
+// Whether the name at `offset` lies in the chunk of `size` bytes as the
+// compiler requires and has the text of `name` in `plan`.
+bool SameName(const unsigned char* chunk, std::uint32_t size, const TemplatePlan& plan,
+              const NameReference& name, std::uint32_t offset) {
+  if (offset < kChunkHeaderSize || offset > size || size - offset < 8 ||
+      (size - offset - 8) / 2 < Load16(chunk + offset + kNameCountAt) + 1u) {
+    return false;
+  }
+  return 2 * (Load16(chunk + offset + kNameCountAt) + 2u) == name.text_size &&
+         std::memcmp(chunk + offset + kNameCountAt, plan.names.data() + name.text_at,
+                     name.text_size) == 0;
+}
+
 }  // namespace
 
 using Value = ChunkEvents::Value;
@@ -160,7 +173,7 @@ bool ChunkEvents::SameMeaning(const TemplatePlan& plan, std::uint32_t definition
   // name elsewhere compared once.
   if (definition == plan.definition && std::memcmp(now, was, size) == 0) {
     for (const NameReference& name : plan.elsewhere) {
-      if (!SameName(plan, name, name.offset)) return false;
+      if (!SameName(chunk_, size_, plan, name, name.offset)) return false;
     }
     return true;
   }
@@ -168,24 +181,12 @@ bool ChunkEvents::SameMeaning(const TemplatePlan& plan, std::uint32_t definition
   for (const NameReference& name : plan.references) {
     if (std::memcmp(now + from, was + from, name.at - from) != 0) return false;
     const std::uint32_t offset = Load32(now + name.at);
-    if ((offset == body + name.at + 4) != name.in_place || !SameName(plan, name, offset))
+    if ((offset == body + name.at + 4) != name.in_place ||
+        !SameName(chunk_, size_, plan, name, offset))
       return false;
     from = name.at + 4 + (name.in_place ? kNameCountAt + name.text_size : 0);
   }
   return std::memcmp(now + from, was + from, size - from) == 0;
-}
-
-// Whether the name at `offset` lies in the chunk as the compiler requires
-// and has the text of `name`.
-bool ChunkEvents::SameName(const TemplatePlan& plan, const NameReference& name,
-                           std::uint32_t offset) const {
-  if (offset < kChunkHeaderSize || offset > size_ || size_ - offset < 8 ||
-      (size_ - offset - 8) / 2 < Load16(chunk_ + offset + kNameCountAt) + 1u) {
-    return false;
-  }
-  return 2 * (Load16(chunk_ + offset + kNameCountAt) + 2u) == name.text_size &&
-         std::memcmp(chunk_ + offset + kNameCountAt, plan.names.data() + name.text_at,
-                     name.text_size) == 0;
 }
 
 // Kept out of PlanAt, which every event calls: inlined there, the

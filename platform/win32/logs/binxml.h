@@ -25,7 +25,6 @@
 namespace evtx {
 
 struct TemplatePlan;
-struct NameReference;
 struct KnownNames;
 struct PendingPart;
 
@@ -85,7 +84,6 @@ class ChunkEvents {
   // Whether the template of `size` bytes at `definition` makes `plan`, and
   // its names pass the checks they passed when it was made.
   bool SameMeaning(const TemplatePlan& plan, std::uint32_t definition, std::uint32_t size) const;
-  bool SameName(const TemplatePlan& plan, const NameReference& name, std::uint32_t offset) const;
   // Keeps a plan no chunk uses for its room, if small.
   void Spare(std::unique_ptr<TemplatePlan> plan);
   // The verdict on the event's BinXML where no check says more: the
