@@ -72,7 +72,8 @@ void ChunkEvents::StartChunk(const unsigned char* chunk, std::uint32_t size, std
       plans_.erase(entry);
     }
   }
-  chunk_plans_.clear();
+  std::fill(chunk_plans_.begin(), chunk_plans_.end(), RecentPlan());
+  chunk_plan_count_ = 0;
   ++chunk_number_;
   std::fill(std::begin(recent_plans_), std::end(recent_plans_), RecentPlan());
   names_->Clear();
@@ -194,10 +195,30 @@ bool ChunkEvents::SameMeaning(const TemplatePlan& plan, std::uint32_t definition
 const TemplatePlan* ChunkEvents::NewPlan(std::uint32_t definition, std::uint32_t size, int section,
                                          std::uint64_t key, Damage* damage) {
   RecentPlan& recent = recent_plans_[(definition ^ definition >> 8) % kRecentPlans];
-  const TemplatePlan*& known = chunk_plans_[key];
-  if (known == nullptr) known = PlanOf(definition, size, section, damage);
-  if (known != nullptr) recent = {key, known};
-  return known;
+  RecentPlan& known = ChunkPlan(key);
+  if (known.plan == nullptr) {
+    known.plan = PlanOf(definition, size, section, damage);
+    if (known.plan == nullptr) return nullptr;
+    known.key = key;
+    ++chunk_plan_count_;
+  }
+  recent = known;
+  return known.plan;
+}
+
+ChunkEvents::RecentPlan& ChunkEvents::ChunkPlan(std::uint64_t key) {
+  if (2 * (chunk_plan_count_ + 1) > chunk_plans_.size()) {
+    std::vector<RecentPlan> known(std::max<std::size_t>(64, 2 * chunk_plans_.size()));
+    known.swap(chunk_plans_);
+    for (const RecentPlan& plan : known) {
+      if (plan.plan != nullptr) ChunkPlan(plan.key) = plan;
+    }
+  }
+  const std::size_t mask = chunk_plans_.size() - 1;
+  std::size_t slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  while (chunk_plans_[slot].plan != nullptr && chunk_plans_[slot].key != key)
+    slot = (slot + 1) & mask;
+  return chunk_plans_[slot];
 }
 
 const TemplatePlan* ChunkEvents::PlanOf(std::uint32_t definition, std::uint32_t size, int section,

@@ -101,8 +101,6 @@ class ChunkEvents {
   // written anew with their names at other offsets. The least recently
   // used go when there are too many.
   std::unordered_map<std::uint64_t, std::unique_ptr<TemplatePlan>> plans_;
-  // This chunk's plans by their template's offset and section.
-  std::unordered_map<std::uint64_t, const TemplatePlan*> chunk_plans_;
   // This chunk's plans that are not kept: large, or of a template whose
   // meaning's key another template of the chunk took.
   std::vector<std::unique_ptr<TemplatePlan>> chunk_only_plans_;
@@ -115,6 +113,12 @@ class ChunkEvents {
     const TemplatePlan* plan = nullptr;
   };
   RecentPlan recent_plans_[kRecentPlans];
+  // This chunk's plans by their template's offset and section, found by
+  // probing from the key's hash; a power of two of them, a key of 0 none.
+  // A map's nodes, made and freed for each chunk, cost more.
+  std::vector<RecentPlan> chunk_plans_;
+  std::size_t chunk_plan_count_ = 0;
+  RecentPlan& ChunkPlan(std::uint64_t key);
   // Room of plans no longer kept, for new ones.
   std::vector<std::unique_ptr<TemplatePlan>> spare_plans_;
   std::unique_ptr<KnownNames> names_;  // of the chunk
