@@ -16,17 +16,18 @@
 namespace evtx {
 namespace {
 
-constexpr std::size_t kKeptPlans = 256;   // more templates than a mixed log's chunks use
-constexpr std::size_t kSparePlans = 64;   // their room kept for new plans
-constexpr std::size_t kSpareRoom = 4096;  // bytes of each of a kept plan's parts
+// Plans kept from chunk to chunk, each of at most kPlanRoom bytes: more
+// templates than a log's chunks use in turn, and together a small part of
+// the walk's memory.
+constexpr std::size_t kKeptPlans = 128;
+constexpr std::size_t kSparePlans = 64;  // their room kept for new plans
+constexpr std::size_t kPlanRoom = 12 * 1024;
 
 bool Small(const TemplatePlan& plan) {
-  return plan.texts.capacity() <= kSpareRoom && plan.body.capacity() <= kSpareRoom &&
-         plan.names.capacity() <= kSpareRoom &&
-         plan.references.capacity() <= kSpareRoom / sizeof(NameReference) &&
-         plan.elsewhere.capacity() <= kSpareRoom / sizeof(NameReference) &&
-         plan.parts.capacity() <= kSpareRoom / sizeof(Part) &&
-         plan.actions.capacity() <= kSpareRoom / sizeof(Action);
+  return plan.texts.capacity() + plan.body.capacity() + plan.names.capacity() +
+             (plan.references.capacity() + plan.elsewhere.capacity()) * sizeof(NameReference) +
+             plan.parts.capacity() * sizeof(Part) + plan.actions.capacity() * sizeof(Action) <=
+         kPlanRoom;
 }
 
 // Whether the name at `offset` lies in the chunk of `size` bytes as the

@@ -90,7 +90,11 @@ class Compiler {
   // must name by the same text, and write in the same place, to share it.
   void Refer(std::uint32_t reference, bool in_place, std::uint32_t offset, std::uint32_t size) {
     const std::uint32_t text_size = size - kNameCountAt;
-    for (const NameReference& known : plan_->references) {
+    // A name used again is mostly one of the last few: a search of them
+    // all made a large template's compiling grow with its square.
+    const std::size_t searched = std::min<std::size_t>(plan_->references.size(), 32);
+    for (std::size_t i = plan_->references.size() - searched; i < plan_->references.size(); ++i) {
+      const NameReference& known = plan_->references[i];
       if (known.offset == offset) {
         plan_->references.push_back(
             {reference - body_begin_, in_place, true, offset, known.text_at, text_size});

@@ -74,7 +74,7 @@ struct PendingPart {
 // whether the name is written right after it, and what the plan holds of
 // it (its count of units, its units and their end) in the plan's `names`.
 // `offset` is the name's in the chunk the plan was made in; `repeated`
-// when a reference before it named the same.
+// when a reference shortly before it named the same.
 struct NameReference {
   std::uint32_t at;
   bool in_place;
@@ -97,7 +97,8 @@ struct TemplatePlan {
   std::string body;
   std::string names;
   std::vector<NameReference> references;
-  // Each name it refers to and does not write in place, once.
+  // The names it refers to and does not write in place, those repeated
+  // left out.
   std::vector<NameReference> elsewhere;
   std::uint64_t sound_in = 0;  // the last chunk the plan was made or found the same in
   std::string texts;           // the literal text, already in the ANSI code page
