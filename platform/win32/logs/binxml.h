@@ -1,8 +1,9 @@
 // The events of one chunk of an XML log, read from their BinXML for what a
 // record of the classic read call holds and nothing else: no XML text is
-// made. A template is read once per chunk into a plan that says which of
-// the fields it fills and from which of an event's values, so an event
-// that uses it costs little more than reading its values.
+// made. A template is read once into a plan that says which of the fields
+// it fills and from which of an event's values, so an event that uses it
+// costs little more than reading its values; the plan serves the chunks
+// after it whose template means the same.
 //
 // Where each part of it lies: the tokens, limits and checked span of a
 // chunk in binxml_format.h, the value types in binxml_value_types.h; the
