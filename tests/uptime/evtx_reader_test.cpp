@@ -724,12 +724,16 @@ TEST_F(EvtxReaderTest, SelfReferenceAndDeepNestingAreDamage) {
   }
 }
 
-// A template's plan is kept from one chunk for the next only where the
-// bytes it was made from are the same there: its body, and the names it
-// refers to outside it (first written by the event before it). Each chunk
-// of a log reads as it reads alone.
+// A template's plan is kept from one chunk for the next only where its
+// template means the same there: its body the same but for where its names
+// lie, each name the same text. The templates' GUIDs stay the same through
+// every change. Each chunk of a log reads as it reads alone, its templates
+// and names where the chunk before had them or, after an event of another
+// template first, elsewhere and written there.
 TEST_F(EvtxReaderTest, APlanKeptFromTheChunkBeforeServesOnlyTheSameBytes) {
   const std::vector<EvtxEvent> events = {ServiceEvent(kBoot - 60), Boot(kBoot)};
+  EvtxEvent other = ServiceEvent(kBoot - 120);
+  other.strings = {"a", "b", "c", "d", "e", "f", "g"};
   const auto find_last = [](const std::vector<unsigned char>& chunk,
                             const std::vector<unsigned char>& bytes) {
     const auto found = std::find_end(chunk.begin(), chunk.end(), bytes.begin(), bytes.end());
@@ -741,8 +745,8 @@ TEST_F(EvtxReaderTest, APlanKeptFromTheChunkBeforeServesOnlyTheSameBytes) {
     std::function<void(std::vector<unsigned char>*)> change;
   } cases[] = {
       {"nothing", [](std::vector<unsigned char>*) {}},
-      // The boot's template refers to it; the service event's defines it.
-      {"a name outside the template",
+      // Written by the chunk's first template, which the others refer to.
+      {"a name's text",
        [](std::vector<unsigned char>* chunk) {
          const std::vector<unsigned char> name = {'E', 0,   'v', 0,   'e', 0,   'n',
                                                   0,   't', 0,   'I', 0,   'D', 0};
@@ -750,29 +754,58 @@ TEST_F(EvtxReaderTest, APlanKeptFromTheChunkBeforeServesOnlyTheSameBytes) {
          ASSERT_NE(at, chunk->end());
          at[12] = 'X';
        }},
-      // The boot's event number taken from its level's value.
+      // The first template's first name, written in place, referred to
+      // where a value holds a copy of it; the bytes after the reference,
+      // no longer skipped, read as BinXML.
+      {"a name written in place referred to elsewhere",
+       [](std::vector<unsigned char>* chunk) {
+         const std::vector<unsigned char> event = {'E', 0, 'v', 0, 'e', 0, 'n', 0, 't', 0, 0, 0};
+         const std::vector<unsigned char> value = {'M', 0, 'u', 0, 'l', 0, 't', 0};
+         const auto text = std::search(chunk->begin(), chunk->end(), event.begin(), event.end());
+         const auto copy = std::search(chunk->begin(), chunk->end(), value.begin(), value.end());
+         ASSERT_NE(text, chunk->end());
+         ASSERT_NE(copy, chunk->end());
+         const auto name = static_cast<std::uint32_t>(text - chunk->begin() - 8);
+         std::uint32_t reference = 0;
+         std::memcpy(&reference, &(*chunk)[name - 4], 4);
+         ASSERT_EQ(reference, name);
+         std::copy(text - 8, text + 12, copy);
+         Store(chunk, name - 4, static_cast<std::uint64_t>(copy - chunk->begin()), 4);
+       }},
+      // The boot's event number taken from its level's value: the same
+      // GUID and size, another body.
       {"the template's body",
        [&](std::vector<unsigned char>* chunk) {
          (*chunk)[find_last(*chunk, {0x0D, 3, 0, 0x06}) + 1] = 4;
        }},
   };
-  std::vector<ReadRecord> unchanged;
-  for (const auto& test : cases) {
-    std::vector<unsigned char> newer = EvtxChunk(1002, events);
-    test.change(&newer);
-    std::vector<ReadRecord> both;
-    std::vector<ReadRecord> alone;
-    std::vector<ReadRecord> newer_alone;
-    ASSERT_TRUE(ReadAll(EvtxFile({EvtxChunk(1000, events), newer}, 0, 1, 2), &both)) << test.what;
-    ASSERT_TRUE(ReadAll(EvtxFile({EvtxChunk(1000, events)}, 0, 0, 1), &alone)) << test.what;
-    ASSERT_TRUE(ReadAll(EvtxFile({newer}, 0, 0, 1), &newer_alone)) << test.what;
-    if (unchanged.empty()) {
-      unchanged = newer_alone;
-    } else {
-      EXPECT_NE(newer_alone, unchanged) << test.what << ": the change changes nothing";
+  for (const bool moved : {false, true}) {
+    std::vector<EvtxEvent> newer_events = events;
+    if (moved) newer_events.insert(newer_events.begin(), other);
+    std::vector<ReadRecord> unchanged;
+    for (const auto& test : cases) {
+      const std::string what = std::string(test.what) + (moved ? ", moved" : "");
+      std::vector<unsigned char> newer = EvtxChunk(1002, newer_events);
+      test.change(&newer);
+      std::vector<ReadRecord> both;
+      std::vector<ReadRecord> alone;
+      std::vector<ReadRecord> newer_alone;
+      DWORD both_error = 0;
+      DWORD newer_error = 0;
+      const bool newer_read = ReadAll(EvtxFile({newer}, 0, 0, 1), &newer_alone, &newer_error);
+      EXPECT_EQ(ReadAll(EvtxFile({EvtxChunk(1000, events), newer}, 0, 1, 2), &both, &both_error),
+                newer_read)
+          << what;
+      if (!newer_read) EXPECT_EQ(both_error, newer_error) << what;
+      ASSERT_TRUE(ReadAll(EvtxFile({EvtxChunk(1000, events)}, 0, 0, 1), &alone)) << what;
+      if (unchanged.empty()) {
+        unchanged = newer_alone;
+      } else {
+        EXPECT_NE(newer_alone, unchanged) << what << ": the change changes nothing";
+      }
+      alone.insert(alone.end(), newer_alone.begin(), newer_alone.end());
+      EXPECT_EQ(both, alone) << what;
     }
-    alone.insert(alone.end(), newer_alone.begin(), newer_alone.end());
-    EXPECT_EQ(both, alone) << test.what;
   }
 }
 

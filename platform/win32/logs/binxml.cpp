@@ -16,8 +16,32 @@
 namespace evtx {
 namespace {
 
-constexpr std::size_t kSparePlans = 64;   // kept from one chunk for the next
-constexpr std::size_t kSpareRoom = 4096;  // bytes of each of a kept plan's parts
+// Plans kept from chunk to chunk, each of at most kPlanRoom bytes: more
+// templates than a log's chunks use in turn, and together a small part of
+// the walk's memory.
+constexpr std::size_t kKeptPlans = 128;
+constexpr std::size_t kSparePlans = 64;  // their room kept for new plans
+constexpr std::size_t kPlanRoom = 12 * 1024;
+
+bool Small(const TemplatePlan& plan) {
+  return plan.texts.capacity() + plan.body.capacity() + plan.names.capacity() +
+             (plan.references.capacity() + plan.elsewhere.capacity()) * sizeof(NameReference) +
+             plan.parts.capacity() * sizeof(Part) + plan.actions.capacity() * sizeof(Action) <=
+         kPlanRoom;
+}
+
+// Whether the name at `offset` lies in the chunk of `size` bytes as the
+// compiler requires and has the text of `name` in `plan`.
+bool SameName(const unsigned char* chunk, std::uint32_t size, const TemplatePlan& plan,
+              const NameReference& name, std::uint32_t offset) {
+  if (offset < kChunkHeaderSize || offset > size || size - offset < 8 ||
+      (size - offset - 8) / 2 < Load16(chunk + offset + kNameCountAt) + 1u) {
+    return false;
+  }
+  return 2 * (Load16(chunk + offset + kNameCountAt) + 2u) == name.text_size &&
+         std::memcmp(chunk + offset + kNameCountAt, plan.names.data() + name.text_at,
+                     name.text_size) == 0;
+}
 
 }  // namespace
 
@@ -35,24 +59,22 @@ void ChunkEvents::StartChunk(const unsigned char* chunk, std::uint32_t size, std
   chunk_ = chunk;
   size_ = size;
   offset_ = offset;
-  // The plans the chunk before used stay for this one's, which are mostly
-  // the same templates (bench/RESULTS.md); the others' room is kept for
-  // new plans, not more than a System log's chunk uses, nor a plan grown
-  // large.
-  for (auto entry = plans_.begin(); entry != plans_.end();) {
-    TemplatePlan& plan = *entry->second;
-    if (plan.sound_in == chunk_number_) {
-      ++entry;
-      continue;
+  for (std::unique_ptr<TemplatePlan>& plan : chunk_only_plans_) Spare(std::move(plan));
+  chunk_only_plans_.clear();
+  if (plans_.size() > kKeptPlans) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> by_use;  // last chunk, meaning
+    by_use.reserve(plans_.size());
+    for (const auto& entry : plans_) by_use.emplace_back(entry.second->sound_in, entry.first);
+    const auto kept = by_use.end() - kKeptPlans;
+    std::nth_element(by_use.begin(), kept, by_use.end());
+    for (auto old = by_use.begin(); old != kept; ++old) {
+      const auto entry = plans_.find(old->second);
+      Spare(std::move(entry->second));
+      plans_.erase(entry);
     }
-    if (spare_plans_.size() < kSparePlans && plan.texts.capacity() <= kSpareRoom &&
-        plan.source.capacity() <= kSpareRoom &&
-        plan.parts.capacity() <= kSpareRoom / sizeof(Part) &&
-        plan.actions.capacity() <= kSpareRoom / sizeof(Action)) {
-      spare_plans_.push_back(std::move(entry->second));
-    }
-    entry = plans_.erase(entry);
   }
+  std::fill(chunk_plans_.begin(), chunk_plans_.end(), RecentPlan());
+  chunk_plan_count_ = 0;
   ++chunk_number_;
   std::fill(std::begin(recent_plans_), std::end(recent_plans_), RecentPlan());
   names_->Clear();
@@ -133,22 +155,40 @@ const TemplatePlan* ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t 
   return NewPlan(definition, size, section, key, damage);
 }
 
-bool ChunkEvents::SameSource(const TemplatePlan& plan, std::uint32_t definition,
-                             std::uint32_t size) const {
-  const auto* source = reinterpret_cast<const unsigned char*>(plan.source.data());
-  if (plan.source.size() < size ||
-      std::memcmp(chunk_ + definition + kTemplateHeaderSize, source, size) != 0) {
-    return false;
-  }
-  std::size_t at = size;
-  for (const NameSpan& name : plan.outside) {
-    if (name.at > size_ || size_ - name.at < name.size ||
-        std::memcmp(chunk_ + name.at, source + at, name.size) != 0) {
-      return false;
+void ChunkEvents::Spare(std::unique_ptr<TemplatePlan> plan) {
+  if (spare_plans_.size() < kSparePlans && Small(*plan)) spare_plans_.push_back(std::move(plan));
+}
+
+// The body compared byte for byte but for its names' offsets, and each
+// name by what it is; the checks the compiler makes on a name's place are
+// made again on this chunk's. Its first bytes, a link to the next name and
+// a hash, no plan reads.
+bool ChunkEvents::SameMeaning(const TemplatePlan& plan, std::uint32_t definition,
+                              std::uint32_t size) const {
+  if (plan.body.size() != size) return false;
+  const std::uint32_t body = definition + kTemplateHeaderSize;
+  const unsigned char* now = chunk_ + body;
+  const auto* was = reinterpret_cast<const unsigned char*>(plan.body.data());
+  // Where the template lies where it lay and its body is alike whole, its
+  // names are at the offsets they were and those written in place alike:
+  // one comparison instead of one for each span between names, and each
+  // name elsewhere compared once.
+  if (definition == plan.definition && std::memcmp(now, was, size) == 0) {
+    for (const NameReference& name : plan.elsewhere) {
+      if (!SameName(chunk_, size_, plan, name, name.offset)) return false;
     }
-    at += name.size;
+    return true;
   }
-  return at == plan.source.size();
+  std::uint32_t from = 0;
+  for (const NameReference& name : plan.references) {
+    if (std::memcmp(now + from, was + from, name.at - from) != 0) return false;
+    const std::uint32_t offset = Load32(now + name.at);
+    if ((offset == body + name.at + 4) != name.in_place ||
+        !SameName(chunk_, size_, plan, name, offset))
+      return false;
+    from = name.at + 4 + (name.in_place ? kNameCountAt + name.text_size : 0);
+  }
+  return std::memcmp(now + from, was + from, size - from) == 0;
 }
 
 // Kept out of PlanAt, which every event calls: inlined there, the
@@ -156,20 +196,49 @@ bool ChunkEvents::SameSource(const TemplatePlan& plan, std::uint32_t definition,
 const TemplatePlan* ChunkEvents::NewPlan(std::uint32_t definition, std::uint32_t size, int section,
                                          std::uint64_t key, Damage* damage) {
   RecentPlan& recent = recent_plans_[(definition ^ definition >> 8) % kRecentPlans];
-  std::unique_ptr<TemplatePlan>& kept = plans_[key];
-  if (kept != nullptr && kept->sound_in == chunk_number_) {
-    recent = {key, kept.get()};
-    return kept.get();
+  RecentPlan& known = ChunkPlan(key);
+  if (known.plan == nullptr) {
+    known.plan = PlanOf(definition, size, section, damage);
+    if (known.plan == nullptr) return nullptr;
+    known.key = key;
+    ++chunk_plan_count_;
   }
-  // A plan of a chunk before, made from the same bytes, is this chunk's.
-  if (kept != nullptr && SameSource(*kept, definition, size)) {
+  recent = known;
+  return known.plan;
+}
+
+ChunkEvents::RecentPlan& ChunkEvents::ChunkPlan(std::uint64_t key) {
+  if (2 * (chunk_plan_count_ + 1) > chunk_plans_.size()) {
+    std::vector<RecentPlan> known(std::max<std::size_t>(64, 2 * chunk_plans_.size()));
+    known.swap(chunk_plans_);
+    for (const RecentPlan& plan : known) {
+      if (plan.plan != nullptr) ChunkPlan(plan.key) = plan;
+    }
+  }
+  const std::size_t mask = chunk_plans_.size() - 1;
+  std::size_t slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  while (chunk_plans_[slot].plan != nullptr && chunk_plans_[slot].key != key)
+    slot = (slot + 1) & mask;
+  return chunk_plans_[slot];
+}
+
+const TemplatePlan* ChunkEvents::PlanOf(std::uint32_t definition, std::uint32_t size, int section,
+                                        Damage* damage) {
+  constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ull;
+  const unsigned char* guid = chunk_ + definition + kTemplateGuidAt;
+  const std::uint64_t meaning = (Load64(guid) * kMix ^ Load64(guid + 8)) * kMix ^
+                                (static_cast<std::uint64_t>(size) << 8 | unsigned(section));
+  std::unique_ptr<TemplatePlan>& kept = plans_[meaning];
+  if (kept != nullptr && SameMeaning(*kept, definition, size)) {
     kept->sound_in = chunk_number_;
-    recent = {key, kept.get()};
     return kept.get();
   }
-  std::unique_ptr<TemplatePlan> plan = std::move(kept);
-  plans_.erase(key);
-  if (plan == nullptr && !spare_plans_.empty()) {
+  // Another template's plan is made anew in its room, unless this chunk
+  // uses it.
+  std::unique_ptr<TemplatePlan> plan;
+  if (kept != nullptr && kept->sound_in != chunk_number_) {
+    plan = std::move(kept);
+  } else if (!spare_plans_.empty()) {
     plan = std::move(spare_plans_.back());
     spare_plans_.pop_back();
   }
@@ -182,7 +251,9 @@ const TemplatePlan* ChunkEvents::NewPlan(std::uint32_t definition, std::uint32_t
     plan->texts.clear();
     plan->parts.clear();
     plan->actions.clear();
-    plan->outside.clear();
+    plan->names.clear();
+    plan->references.clear();
+    plan->elsewhere.clear();
     plan->values_needed = 0;
   }
   plan->of_chunk = true;
@@ -192,13 +263,25 @@ const TemplatePlan* ChunkEvents::NewPlan(std::uint32_t definition, std::uint32_t
   // tokens a template cannot hold: one that named itself would never end.
   *damage = CompileTemplate({chunk_, size_, offset_, Unsound()}, true, names_.get(), &in, section,
                             plan.get(), &pending_parts_);
-  if (*damage) return nullptr;
-  plan->source.assign(reinterpret_cast<const char*>(chunk_ + body), size);
-  for (const NameSpan& name : plan->outside)
-    plan->source.append(reinterpret_cast<const char*>(chunk_ + name.at), name.size);
-  plan->sound_in = chunk_number_;
-  recent = {key, plan.get()};
-  return (plans_[key] = std::move(plan)).get();
+  const TemplatePlan* made = nullptr;
+  if (!*damage) {
+    plan->body.assign(reinterpret_cast<const char*>(chunk_ + body), size);
+    plan->meaning = meaning;
+    plan->definition = definition;
+    plan->sound_in = chunk_number_;
+    made = plan.get();
+    if (kept == nullptr && Small(*plan)) kept = std::move(plan);
+  }
+  const bool none_kept = kept == nullptr;
+  if (plan != nullptr) {
+    if (made != nullptr) {
+      chunk_only_plans_.push_back(std::move(plan));
+    } else {
+      Spare(std::move(plan));
+    }
+  }
+  if (none_kept) plans_.erase(meaning);
+  return made;
 }
 
 Damage ChunkEvents::Instance(Cursor* in, int section, int depth, Collected* found) {

@@ -1,8 +1,9 @@
 // The events of one chunk of an XML log, read from their BinXML for what a
 // record of the classic read call holds and nothing else: no XML text is
-// made. A template is read once per chunk into a plan that says which of
-// the fields it fills and from which of an event's values, so an event
-// that uses it costs little more than reading its values.
+// made. A template is read once into a plan that says which of the fields
+// it fills and from which of an event's values, so an event that uses it
+// costs little more than reading its values; the plan serves the chunks
+// after it whose template means the same.
 //
 // Where each part of it lies: the tokens, limits and checked span of a
 // chunk in binxml_format.h, the value types in binxml_value_types.h; the
@@ -73,15 +74,19 @@ class ChunkEvents {
   Damage Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count, int depth,
                   Collected* found);
   // The plan of the template at `definition`, made at its first use in the
-  // chunk or kept from a chunk before where its bytes are the same; none,
-  // and *damage set, when the template is damaged.
+  // chunk or kept from a chunk before where its template means the same;
+  // none, and *damage set, when the template is damaged.
   const TemplatePlan* PlanAt(std::uint32_t definition, std::uint32_t size, int section,
                              Damage* damage);
   [[gnu::noinline]] const TemplatePlan* NewPlan(std::uint32_t definition, std::uint32_t size,
                                                 int section, std::uint64_t key, Damage* damage);
-  // Whether the chunk holds the bytes `plan` was made from, with the
-  // template of `size` bytes at `definition`.
-  bool SameSource(const TemplatePlan& plan, std::uint32_t definition, std::uint32_t size) const;
+  const TemplatePlan* PlanOf(std::uint32_t definition, std::uint32_t size, int section,
+                             Damage* damage);
+  // Whether the template of `size` bytes at `definition` makes `plan`, and
+  // its names pass the checks they passed when it was made.
+  bool SameMeaning(const TemplatePlan& plan, std::uint32_t definition, std::uint32_t size) const;
+  // Keeps a plan no chunk uses for its room, if small.
+  void Spare(std::unique_ptr<TemplatePlan> plan);
   // The verdict on the event's BinXML where no check says more: the
   // record's, at its start.
   Damage Unsound() const;
@@ -92,9 +97,16 @@ class ChunkEvents {
   std::uint32_t offset_ = 0;        // the chunk's in the file
   std::uint32_t event_begin_ = 0;   // the event being read, in the chunk
   std::uint64_t chunk_number_ = 0;  // counts the chunks started
+  // Plans by their template's meaning (TemplatePlan::meaning), kept from
+  // chunk to chunk: a log's chunks use the same templates, each chunk
+  // written anew with their names at other offsets. The least recently
+  // used go when there are too many.
   std::unordered_map<std::uint64_t, std::unique_ptr<TemplatePlan>> plans_;
+  // This chunk's plans that are not kept: large, or of a template whose
+  // meaning's key another template of the chunk took.
+  std::vector<std::unique_ptr<TemplatePlan>> chunk_only_plans_;
   // The plans last found for this chunk, by their template's offset: a
-  // chunk uses a few templates over and over, and a look-up in plans_ made
+  // chunk uses a few templates over and over, and a look-up in a map made
   // each event dearer (bench/RESULTS.md).
   static constexpr std::size_t kRecentPlans = 64;
   struct RecentPlan {
@@ -102,7 +114,13 @@ class ChunkEvents {
     const TemplatePlan* plan = nullptr;
   };
   RecentPlan recent_plans_[kRecentPlans];
-  // Plans that the chunk before did not use, emptied when taken.
+  // This chunk's plans by their template's offset and section, found by
+  // probing from the key's hash; a power of two of them, a key of 0 none.
+  // A map's nodes, made and freed for each chunk, cost more.
+  std::vector<RecentPlan> chunk_plans_;
+  std::size_t chunk_plan_count_ = 0;
+  RecentPlan& ChunkPlan(std::uint64_t key);
+  // Room of plans no longer kept, for new ones.
   std::vector<std::unique_ptr<TemplatePlan>> spare_plans_;
   std::unique_ptr<KnownNames> names_;  // of the chunk
   std::unique_ptr<Collected> found_;   // kept for the next event, with the room its texts took

@@ -37,6 +37,10 @@ inline std::uint8_t Kind(std::uint8_t token) {
 constexpr int kMaxElementDepth = 32;               // an event's elements nest four deep
 constexpr int kMaxFragmentDepth = 4;               // BinXML inside a value inside BinXML...
 constexpr std::uint32_t kTemplateHeaderSize = 24;  // next offset, GUID, data size
+constexpr std::uint32_t kTemplateGuidAt = 4;
+// A name: the next name's offset, a hash, then what the name is: its
+// count of units, the units and a NUL.
+constexpr std::uint32_t kNameCountAt = 6;
 
 // A bounded span of the chunk that every read checks.
 class ChunkEvents::Cursor {

@@ -36,7 +36,6 @@ class Compiler {
   // The elements up to the end of the span or the end-of-file token.
   Damage Run(Cursor* in, int section) {
     body_begin_ = in->at();
-    body_end_ = in->end();
     const Damage damage = Elements(in, section);
     plan_->values_needed = std::max(plan_->values_needed, values_needed_);
     return damage;
@@ -80,21 +79,32 @@ class Compiler {
     }
     const std::uint16_t count = Load16(chunk_ + offset + 6);
     const std::uint32_t size = 8 + 2 * (count + 1u);
-    if (offset == in->at() && !in->Skip(size)) return unsound_;
-    if (plan_->of_chunk &&
-        (offset < body_begin_ || offset > body_end_ || body_end_ - offset < size)) {
-      Outside({offset, size});
-    }
+    const bool in_place = offset == in->at();
+    if (in_place && !in->Skip(size)) return unsound_;
+    if (plan_->of_chunk) Refer(in_place ? offset - 4 : in->at() - 4, in_place, offset, size);
     *name = names_->At(chunk_, offset);
     return kSound;
   }
 
-  // A name of a kept plan's template that lies outside its body.
-  void Outside(NameSpan name) {
-    for (const NameSpan& known : plan_->outside) {
-      if (known.at == name.at) return;
+  // A name of a kept plan's template, which a template of another chunk
+  // must name by the same text, and write in the same place, to share it.
+  void Refer(std::uint32_t reference, bool in_place, std::uint32_t offset, std::uint32_t size) {
+    const std::uint32_t text_size = size - kNameCountAt;
+    // A name used again is mostly one of the last few: a search of them
+    // all made a large template's compiling grow with its square.
+    const std::size_t searched = std::min<std::size_t>(plan_->references.size(), 32);
+    for (std::size_t i = plan_->references.size() - searched; i < plan_->references.size(); ++i) {
+      const NameReference& known = plan_->references[i];
+      if (known.offset == offset) {
+        plan_->references.push_back(
+            {reference - body_begin_, in_place, true, offset, known.text_at, text_size});
+        return;
+      }
     }
-    plan_->outside.push_back(name);
+    plan_->references.push_back({reference - body_begin_, in_place, false, offset,
+                                 static_cast<std::uint32_t>(plan_->names.size()), text_size});
+    if (!in_place) plan_->elsewhere.push_back(plan_->references.back());
+    plan_->names.append(reinterpret_cast<const char*>(chunk_ + offset + kNameCountAt), text_size);
   }
 
   Damage SkipPi(Cursor* in) {
@@ -356,8 +366,7 @@ class Compiler {
   TemplatePlan* plan_;
   std::vector<PendingPart>* pending_;
   std::uint32_t values_needed_ = 0;  // one past the highest value substituted
-  std::uint32_t body_begin_ = 0;     // the span read
-  std::uint32_t body_end_ = 0;
+  std::uint32_t body_begin_ = 0;     // of the span read
 };
 
 }  // namespace

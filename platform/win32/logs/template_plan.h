@@ -70,21 +70,36 @@ struct PendingPart {
   std::uint32_t count;
 };
 
-// A name that a template refers to outside its own body: where in the
-// chunk, and its whole size.
-struct NameSpan {
+// A name a template's body refers to: where in the body its offset lies,
+// whether the name is written right after it, and what the plan holds of
+// it (its count of units, its units and their end) in the plan's `names`.
+// `offset` is the name's in the chunk the plan was made in; `repeated`
+// when a reference shortly before it named the same.
+struct NameReference {
   std::uint32_t at;
-  std::uint32_t size;
+  bool in_place;
+  bool repeated;
+  std::uint32_t offset;
+  std::uint32_t text_at;
+  std::uint32_t text_size;
 };
 
 struct TemplatePlan {
   bool of_chunk = false;            // a template's, kept: not an event's own elements
   std::uint32_t values_needed = 0;  // one past the highest value it substitutes
-  // What a template's plan was made from: its body, then the names in
-  // `outside`, one after the other. A later chunk whose bytes there are the
-  // same makes the same plan, its checks the same verdicts.
-  std::string source;
-  std::vector<NameSpan> outside;
+  // What a template's plan was made from, kept so that a template of
+  // another chunk is known to make the same plan: its body, and the names
+  // it refers to by their text, not their offsets, which differ from
+  // chunk to chunk. `meaning` is the key it is looked up by: its GUID,
+  // size and section, which a damaged log may share with another body.
+  std::uint64_t meaning = 0;
+  std::uint32_t definition = 0;  // the template's offset in the chunk it was made in
+  std::string body;
+  std::string names;
+  std::vector<NameReference> references;
+  // The names it refers to and does not write in place, those repeated
+  // left out.
+  std::vector<NameReference> elsewhere;
   std::uint64_t sound_in = 0;  // the last chunk the plan was made or found the same in
   std::string texts;           // the literal text, already in the ANSI code page
   std::vector<Part> parts;
