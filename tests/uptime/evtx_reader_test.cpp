@@ -796,7 +796,9 @@ TEST_F(EvtxReaderTest, APlanKeptFromTheChunkBeforeServesOnlyTheSameBytes) {
       EXPECT_EQ(ReadAll(EvtxFile({EvtxChunk(1000, events), newer}, 0, 1, 2), &both, &both_error),
                 newer_read)
           << what;
-      if (!newer_read) EXPECT_EQ(both_error, newer_error) << what;
+      if (!newer_read) {
+        EXPECT_EQ(both_error, newer_error) << what;
+      }
       ASSERT_TRUE(ReadAll(EvtxFile({EvtxChunk(1000, events)}, 0, 0, 1), &alone)) << what;
       if (unchanged.empty()) {
         unchanged = newer_alone;
