@@ -20,7 +20,6 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -39,19 +38,32 @@ const std::vector<std::string> kMessages = {
         "minNumberOfBytesNeeded: 0\n",
 };
 
+// True when text is the form, each '#' of it one or more digits.
+bool HasForm(const std::string& text, const std::string& form) {
+  std::size_t at = 0;
+  for (const char c : form) {
+    if (c != '#') {
+      if (at == text.size() || text[at] != c) return false;
+      ++at;
+      continue;
+    }
+    const std::size_t digits = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    if (at == digits) return false;
+  }
+  return at == text.size();
+}
+
 struct OutputForm {
   const char* name;
   std::vector<std::string> arguments;
-  std::regex up_time;
+  std::string up_time;  // HasForm's form
 };
 
 const OutputForm kForms[] = {
-    {"sentence",
-     {},
-     std::regex(R"(Up time: \d+ years, \d+ days, \d+ hours, \d+ minutes, )"
-                R"(and \d+ seconds\.\n)")},
-    {"/a", {"/a"}, std::regex(R"(\d+ years\n\d+ days\n\d+ hours\n\d+ minutes\n\d+ seconds\n)")},
-    {"/f", {"/f", "%Y+%D %H:%M:%S"}, std::regex(R"(\d+\+\d+ \d+:\d+:\d+)")},
+    {"sentence", {}, "Up time: # years, # days, # hours, # minutes, and # seconds.\n"},
+    {"/a", {"/a"}, "# years\n# days\n# hours\n# minutes\n# seconds\n"},
+    {"/f", {"/f", "%Y+%D %H:%M:%S"}, "#+# #:#:#"},
 };
 
 enum class Exhaustion { kOneAllocation, kFromThereOn };
@@ -71,12 +83,12 @@ class ExhaustedRuns {
   // Runs uptime with the arguments, failing the n-th allocation and, for
   // kFromThereOn, every later one, for n = 1, 2, ... until a run had no
   // allocation to fail.
-  Tally FailEachInTurn(const std::vector<std::string>& arguments, const std::regex& up_time,
+  Tally FailEachInTurn(const std::vector<std::string>& arguments, const std::string& up_time,
                        Exhaustion exhaustion, const std::string& kind) {
     Tally tally;
     const Report clean = Run(arguments, exhaustion, 0);
     EXPECT_EQ(clean.result.status, 0) << kind;
-    EXPECT_TRUE(std::regex_match(clean.result.out, up_time)) << kind << ": " << clean.result.out;
+    EXPECT_TRUE(HasForm(clean.result.out, up_time)) << kind << ": " << clean.result.out;
     EXPECT_EQ(clean.result.err, "") << kind;
     for (int n = exhaustion == Exhaustion::kFromThereOn ? 2 : 1; n <= kMaxAllocations; ++n) {
       const Report report = Run(arguments, exhaustion, n);
@@ -87,7 +99,7 @@ class ExhaustedRuns {
       if (report.failed == 0) {
         // None left to fail: the run had them all.
         EXPECT_EQ(result.status, 0) << what;
-        EXPECT_TRUE(std::regex_match(result.out, up_time)) << what << ": " << result.out;
+        EXPECT_TRUE(HasForm(result.out, up_time)) << what << ": " << result.out;
         EXPECT_EQ(n - 1, clean.allocations) << what;
         tally.allocations = n - 1;
         return tally;
@@ -95,7 +107,7 @@ class ExhaustedRuns {
       EXPECT_EQ(report.failed, n) << what;
       if (result.status == 0) {
         ++tally.up_time;
-        EXPECT_TRUE(std::regex_match(result.out, up_time)) << what << ": " << result.out;
+        EXPECT_TRUE(HasForm(result.out, up_time)) << what << ": " << result.out;
         continue;
       }
       ++tally.message;
