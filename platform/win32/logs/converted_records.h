@@ -14,36 +14,34 @@
 
 #include "record_source.h"
 
+// What a read handed out: the log's error (ERROR_INSUFFICIENT_BUFFER when
+// the first record does not fit), else how many whole records.
+struct FilledRecords {
+  DWORD error;
+  std::uint32_t count;
+};
+
 class ConvertedRecords {
  public:
-  // Makes record `number` the first one held, dropping those before it; when
-  // it is not held in that direction, starts over empty at `number`.
-  void StartAt(std::uint32_t number, bool backwards);
-
-  // The number of the record that would follow the last one held.
-  std::uint32_t NextNumber() const { return backwards_ ? first_ - count_ : first_ + count_; }
-  std::uint32_t Count() const { return count_; }
-  std::size_t Size() const { return end_ - begin_; }
-
-  // Converts the record NextNumber() of the log and holds it. Returns the
-  // log's error.
-  DWORD AddNext(RecordSource& log) {
-    const DWORD error = log.WriteAnsi(NextNumber(), &bytes_, end_, &last_size_);
-    if (error != ERROR_SUCCESS) return error;
-    end_ += last_size_;
-    ++count_;
-    return ERROR_SUCCESS;
-  }
-
-  // Copies the whole records from the first on that fit in capacity; returns
-  // how many, with their size in *used.
-  std::uint32_t CopyOut(unsigned char* out, std::uint32_t capacity, std::uint32_t* used) const;
-
-  // The size of the first record held (there must be one).
-  std::uint32_t FirstSize() const;
+  // Copies into out the whole records from `number` on (which the log
+  // holds), in the direction given, as many as fit in capacity, converting
+  // only those the reads before did not. Sets *used to their size, or
+  // *needed to the first one's size when it does not fit.
+  FilledRecords Fill(RecordSource& log, std::uint32_t number, bool backwards, unsigned char* out,
+                     std::uint32_t capacity, DWORD* used, DWORD* needed);
 
  private:
   static constexpr std::size_t kDroppedKept = 4096;
+
+  // Makes record `number` the first one held, dropping those before it; when
+  // it is not held in that direction, starts over empty at `number`.
+  void StartAt(std::uint32_t number, bool backwards);
+  // Converts records until one no longer fits in capacity (that one is the
+  // next read's). Returns the log's error for the first record held.
+  DWORD ConvertToFill(RecordSource& log, std::uint32_t capacity);
+  // The size of the whole records from the first on that fit in capacity;
+  // their count in *count.
+  std::size_t FittingSize(std::uint32_t capacity, std::uint32_t* count) const;
 
   bool backwards_ = true;
   std::uint32_t first_ = 0;

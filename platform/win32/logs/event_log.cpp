@@ -25,33 +25,6 @@ LogHandle* FindOpenLog(HANDLE handle) {
   return nullptr;
 }
 
-// Fills out with whole records, as many as fit, from `number` on. Returns
-// ERROR_SUCCESS with the next record's number in *number, or the error of
-// the first record (with the size it needs in *needed).
-DWORD FillRecords(LogHandle* log, bool backwards, DWORD* number, unsigned char* out, DWORD capacity,
-                  DWORD* used, DWORD* needed) {
-  ConvertedRecords& held = log->converted;
-  held.StartAt(*number, backwards);
-  // Convert until a record no longer fits: that one is the next read's.
-  while (held.Size() < capacity && log->records->Holds(held.NextNumber())) {
-    const DWORD error = held.AddNext(*log->records);
-    if (error != ERROR_SUCCESS) {
-      if (held.Count() != 0)
-        break;  // the records so far are delivered; the next read meets the fault
-      return error;
-    }
-  }
-  std::uint32_t copied = 0;
-  const std::uint32_t count = held.CopyOut(out, capacity, &copied);
-  *used = copied;
-  if (count == 0) {
-    *needed = held.FirstSize();
-    return ERROR_INSUFFICIENT_BUFFER;
-  }
-  *number = backwards ? *number - count : *number + count;
-  return ERROR_SUCCESS;
-}
-
 HANDLE OpenSystemLog(LPCSTR server_name, LPCSTR source_name, SystemLogOpener open_system_log) {
   if (source_name == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -102,16 +75,15 @@ BOOL ReadRecords(HANDLE handle, DWORD flags, DWORD record_number, void* buffer, 
     return FALSE;
   }
 
-  DWORD used = 0;
-  const DWORD error = FillRecords(log, backwards, &number, static_cast<unsigned char*>(buffer),
-                                  size, &used, bytes_needed);
-  if (error != ERROR_SUCCESS) {
-    SetLastError(error);
+  const FilledRecords filled =
+      log->converted.Fill(*log->records, number, backwards, static_cast<unsigned char*>(buffer),
+                          size, bytes_read, bytes_needed);
+  if (filled.error != ERROR_SUCCESS) {
+    SetLastError(filled.error);
     return FALSE;
   }
   log->positioned = true;
-  log->next_record = number;
-  *bytes_read = used;
+  log->next_record = backwards ? number - filled.count : number + filled.count;
   return TRUE;
 }
 
