@@ -1,6 +1,7 @@
 #include "event_log.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "converted_records.h"
@@ -23,6 +24,21 @@ LogHandle* FindOpenLog(HANDLE handle) {
     if (log == handle) return log;
   }
   return nullptr;
+}
+
+// The read's flags name one way of reading (sequential or seek) and one
+// direction; their other bits do not count.
+constexpr DWORD kWaysAndDirections = EVENTLOG_SEQUENTIAL_READ | EVENTLOG_SEEK_READ |
+                                     EVENTLOG_FORWARDS_READ | EVENTLOG_BACKWARDS_READ;
+constexpr std::uint32_t kOneWayAndOneDirection =
+    1u << (EVENTLOG_SEQUENTIAL_READ | EVENTLOG_FORWARDS_READ) |
+    1u << (EVENTLOG_SEQUENTIAL_READ | EVENTLOG_BACKWARDS_READ) |
+    1u << (EVENTLOG_SEEK_READ | EVENTLOG_FORWARDS_READ) |
+    1u << (EVENTLOG_SEEK_READ | EVENTLOG_BACKWARDS_READ);
+static_assert(kWaysAndDirections < 32, "one bit of the set for each combination");
+
+bool NamesOneWayAndOneDirection(DWORD flags) {
+  return ((kOneWayAndOneDirection >> (flags & kWaysAndDirections)) & 1u) != 0;
 }
 
 HANDLE OpenSystemLog(LPCSTR server_name, LPCSTR source_name, SystemLogOpener open_system_log) {
@@ -52,21 +68,18 @@ BOOL ReadRecords(HANDLE handle, DWORD flags, DWORD record_number, void* buffer, 
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  const DWORD how = flags & (EVENTLOG_SEQUENTIAL_READ | EVENTLOG_SEEK_READ);
-  const DWORD direction = flags & (EVENTLOG_FORWARDS_READ | EVENTLOG_BACKWARDS_READ);
   if (buffer == nullptr || bytes_read == nullptr || bytes_needed == nullptr ||
-      size > kMaxReadSize || how == 0 || how == (EVENTLOG_SEQUENTIAL_READ | EVENTLOG_SEEK_READ) ||
-      direction == 0 || direction == (EVENTLOG_FORWARDS_READ | EVENTLOG_BACKWARDS_READ)) {
+      size > kMaxReadSize || !NamesOneWayAndOneDirection(flags)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   *bytes_read = 0;
   *bytes_needed = 0;
 
-  const bool backwards = direction == EVENTLOG_BACKWARDS_READ;
+  const bool backwards = (flags & EVENTLOG_BACKWARDS_READ) != 0;
   const RecordSource& records = *log->records;
   DWORD number = record_number;
-  if (how == EVENTLOG_SEQUENTIAL_READ) {
+  if ((flags & EVENTLOG_SEQUENTIAL_READ) != 0) {
     number = log->positioned ? log->next_record
                              : (backwards ? records.NewestNumber() : records.OldestNumber());
   }
