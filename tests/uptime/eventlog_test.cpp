@@ -68,6 +68,7 @@ TEST_F(EventLogTest, ReadsFailAsThePlatformDocuments) {
     DWORD error;
     DWORD needed;
   } cases[] = {
+      {"no room at all, first read", kSeekBackwards, 2, 0, ERROR_INSUFFICIENT_BUFFER, 2000},
       {"record larger than the buffer", kSeekBackwards, 2, 1024, ERROR_INSUFFICIENT_BUFFER, 2000},
       {"before the oldest record", kSeekBackwards, 0, 1024, ERROR_HANDLE_EOF, 0},
       {"after the newest record", kSeekBackwards, 4, 1024, ERROR_HANDLE_EOF, 0},

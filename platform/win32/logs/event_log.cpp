@@ -1,6 +1,7 @@
 #include "event_log.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "converted_records.h"
@@ -25,31 +26,19 @@ LogHandle* FindOpenLog(HANDLE handle) {
   return nullptr;
 }
 
-// Fills out with whole records, as many as fit, from `number` on. Returns
-// ERROR_SUCCESS with the next record's number in *number, or the error of
-// the first record (with the size it needs in *needed).
-DWORD FillRecords(LogHandle* log, bool backwards, DWORD* number, unsigned char* out, DWORD capacity,
-                  DWORD* used, DWORD* needed) {
-  ConvertedRecords& held = log->converted;
-  held.StartAt(*number, backwards);
-  // Convert until a record no longer fits: that one is the next read's.
-  while (held.Size() < capacity && log->records->Holds(held.NextNumber())) {
-    const DWORD error = held.AddNext(*log->records);
-    if (error != ERROR_SUCCESS) {
-      if (held.Count() != 0)
-        break;  // the records so far are delivered; the next read meets the fault
-      return error;
-    }
-  }
-  std::uint32_t copied = 0;
-  const std::uint32_t count = held.CopyOut(out, capacity, &copied);
-  *used = copied;
-  if (count == 0) {
-    *needed = held.FirstSize();
-    return ERROR_INSUFFICIENT_BUFFER;
-  }
-  *number = backwards ? *number - count : *number + count;
-  return ERROR_SUCCESS;
+// The read's flags name one way of reading (sequential or seek) and one
+// direction; their other bits do not count.
+constexpr DWORD kWaysAndDirections = EVENTLOG_SEQUENTIAL_READ | EVENTLOG_SEEK_READ |
+                                     EVENTLOG_FORWARDS_READ | EVENTLOG_BACKWARDS_READ;
+constexpr std::uint32_t kOneWayAndOneDirection =
+    1u << (EVENTLOG_SEQUENTIAL_READ | EVENTLOG_FORWARDS_READ) |
+    1u << (EVENTLOG_SEQUENTIAL_READ | EVENTLOG_BACKWARDS_READ) |
+    1u << (EVENTLOG_SEEK_READ | EVENTLOG_FORWARDS_READ) |
+    1u << (EVENTLOG_SEEK_READ | EVENTLOG_BACKWARDS_READ);
+static_assert(kWaysAndDirections < 32, "one bit of the set for each combination");
+
+bool NamesOneWayAndOneDirection(DWORD flags) {
+  return ((kOneWayAndOneDirection >> (flags & kWaysAndDirections)) & 1u) != 0;
 }
 
 HANDLE OpenSystemLog(LPCSTR server_name, LPCSTR source_name, SystemLogOpener open_system_log) {
@@ -79,21 +68,18 @@ BOOL ReadRecords(HANDLE handle, DWORD flags, DWORD record_number, void* buffer, 
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  const DWORD how = flags & (EVENTLOG_SEQUENTIAL_READ | EVENTLOG_SEEK_READ);
-  const DWORD direction = flags & (EVENTLOG_FORWARDS_READ | EVENTLOG_BACKWARDS_READ);
   if (buffer == nullptr || bytes_read == nullptr || bytes_needed == nullptr ||
-      size > kMaxReadSize || how == 0 || how == (EVENTLOG_SEQUENTIAL_READ | EVENTLOG_SEEK_READ) ||
-      direction == 0 || direction == (EVENTLOG_FORWARDS_READ | EVENTLOG_BACKWARDS_READ)) {
+      size > kMaxReadSize || !NamesOneWayAndOneDirection(flags)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   *bytes_read = 0;
   *bytes_needed = 0;
 
-  const bool backwards = direction == EVENTLOG_BACKWARDS_READ;
+  const bool backwards = (flags & EVENTLOG_BACKWARDS_READ) != 0;
   const RecordSource& records = *log->records;
   DWORD number = record_number;
-  if (how == EVENTLOG_SEQUENTIAL_READ) {
+  if ((flags & EVENTLOG_SEQUENTIAL_READ) != 0) {
     number = log->positioned ? log->next_record
                              : (backwards ? records.NewestNumber() : records.OldestNumber());
   }
@@ -102,16 +88,15 @@ BOOL ReadRecords(HANDLE handle, DWORD flags, DWORD record_number, void* buffer, 
     return FALSE;
   }
 
-  DWORD used = 0;
-  const DWORD error = FillRecords(log, backwards, &number, static_cast<unsigned char*>(buffer),
-                                  size, &used, bytes_needed);
-  if (error != ERROR_SUCCESS) {
-    SetLastError(error);
+  const FilledRecords filled =
+      log->converted.Fill(*log->records, number, backwards, static_cast<unsigned char*>(buffer),
+                          size, bytes_read, bytes_needed);
+  if (filled.error != ERROR_SUCCESS) {
+    SetLastError(filled.error);
     return FALSE;
   }
   log->positioned = true;
-  log->next_record = number;
-  *bytes_read = used;
+  log->next_record = backwards ? number - filled.count : number + filled.count;
   return TRUE;
 }
 
