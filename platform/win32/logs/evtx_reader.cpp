@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "evtx_format.h"
 #include "evtx_values.h"
@@ -120,22 +121,18 @@ DWORD EvtxReader::Open() {
   chunks_.reserve(in_file);
   std::vector<DamagedSlot> damaged;
   std::vector<std::uint32_t> zero_heads;
-  std::vector<std::uint32_t> offsets;
-  // Zeroed as it grows: a memory checker does not see the kernel write it.
-  std::vector<unsigned char> heads;
+  const std::unique_ptr<unsigned char[]> heads(
+      new unsigned char[std::size_t{std::min(in_file, kSlotsAtOnce)} * kChunkHeaderSize]);
   for (std::uint32_t group = 0; group < in_file; group += kSlotsAtOnce) {
     const std::uint32_t count = std::min(in_file - group, kSlotsAtOnce);
-    offsets.resize(count);
-    for (std::uint32_t i = 0; i < count; ++i) offsets[i] = SlotOffset(group + i);
-    heads.resize(std::size_t{count} * kChunkHeaderSize);
     const auto read = static_cast<std::uint32_t>(
-        bytes_->CopyPieces(offsets.data(), count, kChunkHeaderSize, heads.data()));
+        bytes_->CopyPieces(SlotOffset(group), kChunkSize, count, kChunkHeaderSize, heads.get()));
     for (std::uint32_t i = 0; i < read; ++i) {
       const std::uint32_t slot = group + i;
       Chunk chunk;
       chunk.slot = slot;
       Damage why;
-      switch (ClassifySlot(heads.data() + std::size_t{i} * kChunkHeaderSize, checksums_,
+      switch (ClassifySlot(heads.get() + std::size_t{i} * kChunkHeaderSize, checksums_,
                            SlotOffset(slot), &chunk.first, &chunk.last, &why)) {
         case Slot::kChunk:
           if (chunk.last > 0xFFFFFFFF)

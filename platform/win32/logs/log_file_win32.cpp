@@ -21,10 +21,6 @@ DWORD FileError(DWORD error) {
 
 }  // namespace
 
-// Windows XP has no call that reads many pieces of a file at once: each is
-// read on its own.
-struct LogFile::ManyReads {};
-
 LogFile::LogFile() = default;
 
 LogFile::~LogFile() {
@@ -77,11 +73,15 @@ bool LogFile::ReadAt(std::uint64_t offset, unsigned char* into, std::uint32_t co
   return true;
 }
 
-bool LogFile::ReadPieces(FilePiece* pieces, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    if (!ReadAt(pieces[i].offset, pieces[i].into, pieces[i].count, &pieces[i].got)) return false;
+// Windows XP has no call that reads many pieces of a file at once: each is
+// read on its own.
+std::size_t LogFile::CopyStrided(std::uint64_t first, std::uint64_t stride, std::size_t pieces,
+                                 std::uint32_t count, unsigned char* into) const {
+  for (std::size_t i = 0; i < pieces; ++i) {
+    std::uint32_t got = 0;
+    if (!ReadAt(first + i * stride, into + i * count, count, &got) || got != count) return i;
   }
-  return true;
+  return pieces;
 }
 
 bool EntryExists(const std::string& path) {
