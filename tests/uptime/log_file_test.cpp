@@ -1,13 +1,10 @@
 // Many pieces of a saved log read in one call: each piece as a read call of
-// its own gives it, copied out of a mapping of the file where its pages are
-// in memory, and through io_uring where they are not and the kernel lends
-// one, or a read call each where it refuses (the tests run once more with
-// io_uring refused, tests/support/without_io_uring.c); a file cut meanwhile
-// fails at the first piece that is gone, and a mapping's SIGBUS there
-// leaves the program and its handlers as they were.
+// its own gives it, through io_uring where the kernel lends one and a read
+// call each where it refuses (the tests run once more with io_uring
+// refused, tests/support/without_io_uring.c), from the disk or from memory,
+// and a file cut meanwhile fails at the first piece that is gone.
 #include <fcntl.h>
 #include <linux/io_uring.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -26,7 +23,6 @@
 #include "evtx_reader.h"
 #include "log_bytes.h"
 #include "log_file.h"
-#include "mapped_copy_posix.h"
 #include "saved_log_dir.h"
 
 namespace {
@@ -59,7 +55,13 @@ bool PutPages(const std::string& path, Pages pages) {
   if (pages == Pages::kOnDisk) {
     fdatasync(fd);
     posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    there = !PiecesInMemory(fd, 0, 0, 1, 1);
+    // The file is the test's own: mincore tells whether its first page is
+    // in memory.
+    void* first_page = mmap(nullptr, 1, PROT_READ, MAP_SHARED, fd, 0);
+    unsigned char in_memory = 1;
+    there =
+        first_page != MAP_FAILED && mincore(first_page, 1, &in_memory) == 0 && (in_memory & 1) == 0;
+    if (first_page != MAP_FAILED) munmap(first_page, 1);
   } else {
     std::vector<unsigned char> all(1 << 16);
     while (read(fd, all.data(), all.size()) > 0) {
@@ -158,38 +160,6 @@ TEST_F(LogFileTest, AFileCutWhileItIsReadFailsAtTheFirstPieceGone) {
       }
     }
   }
-}
-
-int g_bus_errors_handed_on = 0;
-void CountBusError(int /*signal*/) { ++g_bus_errors_handed_on; }
-
-// Pieces of a mapping past the file's end raise SIGBUS, and those of a
-// page the file ends in read as zeros: the copy fails instead, at whichever
-// piece, and the handler set before is back after, never called.
-TEST_F(LogFileTest, AMappingPastTheFilesEndFailsTheCopyNotTheProgram) {
-  constexpr std::uint32_t kApart = 65536;
-  const std::string path = Write("mapped", RandomBytes(40 * kApart));
-  struct sigaction counting {};
-  counting.sa_handler = CountBusError;
-  sigemptyset(&counting.sa_mask);
-  struct sigaction before {};
-  ASSERT_EQ(sigaction(SIGBUS, &counting, &before), 0);
-  std::vector<unsigned char> into(40 * 512);
-  for (const std::uint32_t cut_to :
-       {0u, 4096u, 20 * kApart, 39 * kApart + 4096, 39 * kApart + 4096 + 511}) {
-    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, 40 * kApart), 0);
-    ASSERT_EQ(ftruncate(fd, cut_to), 0);
-    EXPECT_FALSE(CopyStridedFromMapping(fd, 4096, kApart, 40, 512, into.data()))
-        << "cut to " << cut_to;
-    close(fd);
-    struct sigaction now {};
-    ASSERT_EQ(sigaction(SIGBUS, nullptr, &now), 0);
-    EXPECT_EQ(now.sa_handler, &CountBusError) << "cut to " << cut_to;
-  }
-  EXPECT_EQ(g_bus_errors_handed_on, 0);
-  sigaction(SIGBUS, &before, nullptr);
 }
 
 // A log of more slots than one read of many takes, cut after it was opened:

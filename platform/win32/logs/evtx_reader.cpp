@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "evtx_format.h"
 #include "evtx_values.h"
@@ -121,18 +120,18 @@ DWORD EvtxReader::Open() {
   chunks_.reserve(in_file);
   std::vector<DamagedSlot> damaged;
   std::vector<std::uint32_t> zero_heads;
-  const std::unique_ptr<unsigned char[]> heads(
-      new unsigned char[std::size_t{std::min(in_file, kSlotsAtOnce)} * kChunkHeaderSize]);
+  // Zeroed: a memory checker does not see the kernel write it.
+  std::vector<unsigned char> heads(std::size_t{std::min(in_file, kSlotsAtOnce)} * kChunkHeaderSize);
   for (std::uint32_t group = 0; group < in_file; group += kSlotsAtOnce) {
     const std::uint32_t count = std::min(in_file - group, kSlotsAtOnce);
     const auto read = static_cast<std::uint32_t>(
-        bytes_->CopyPieces(SlotOffset(group), kChunkSize, count, kChunkHeaderSize, heads.get()));
+        bytes_->CopyPieces(SlotOffset(group), kChunkSize, count, kChunkHeaderSize, heads.data()));
     for (std::uint32_t i = 0; i < read; ++i) {
       const std::uint32_t slot = group + i;
       Chunk chunk;
       chunk.slot = slot;
       Damage why;
-      switch (ClassifySlot(heads.get() + std::size_t{i} * kChunkHeaderSize, checksums_,
+      switch (ClassifySlot(heads.data() + std::size_t{i} * kChunkHeaderSize, checksums_,
                            SlotOffset(slot), &chunk.first, &chunk.last, &why)) {
         case Slot::kChunk:
           if (chunk.last > 0xFFFFFFFF)
@@ -152,6 +151,7 @@ DWORD EvtxReader::Open() {
     }
     if (read < count) return Refuse(Damaged("chunk header unreadable", SlotOffset(group + read)));
   }
+  bytes_->EndPieces();
   // A log that never wrapped has its chunks in the order of their numbers
   // already, a wrapped one is that order turned once; anything else sorts.
   const auto by_number = [](const Chunk& a, const Chunk& b) {

@@ -44,6 +44,8 @@ class LogBytes {
   // that is no longer there or cannot be read.
   virtual std::size_t CopyPieces(std::uint32_t first, std::uint32_t stride, std::size_t pieces,
                                  std::uint32_t count, unsigned char* into);
+  // Releases what CopyPieces keeps for the next call.
+  virtual void EndPieces() {}
 
  protected:
   // Brings the bytes asked for to hand; nullptr when it cannot.
@@ -85,6 +87,7 @@ class FileBytes : public LogBytes {
   bool CopyTo(std::uint32_t offset, std::uint32_t count, unsigned char* into) override;
   std::size_t CopyPieces(std::uint32_t first, std::uint32_t stride, std::size_t pieces,
                          std::uint32_t count, unsigned char* into) override;
+  void EndPieces() override { file_.EndStridedCopies(); }
 
  private:
   const unsigned char* Fetch(std::uint32_t offset, std::uint32_t count) override;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,17 @@ class LogFile {
   // far more than its bytes). Returns how many pieces, from the first, came
   // whole before one that the file no longer holds or that cannot be read.
   std::size_t CopyStrided(std::uint64_t first, std::uint64_t stride, std::size_t pieces,
-                          std::uint32_t count, unsigned char* into) const;
+                          std::uint32_t count, unsigned char* into);
+
+  // Releases what CopyStrided keeps from one call to the next: a log is
+  // walked without it.
+  void EndStridedCopies();
 
  private:
-  std::intptr_t handle_ = -1;  // the host's file handle
+  struct ManyReads;  // the host's way of reading many pieces in one call
+
+  std::intptr_t handle_ = -1;              // the host's file handle
+  std::unique_ptr<ManyReads> many_reads_;  // set up when first worth it
 };
 
 // True when the folder entry at path is there, whatever it is and whether

@@ -13,14 +13,12 @@
 #include <new>
 #include <vector>
 
-#include "mapped_copy_posix.h"
-
 namespace {
 
 // The reads handed to the kernel in one call.
 constexpr unsigned kRingEntries = 256;
 // Setting up a ring and taking it down costs about what this many read
-// calls do: fewer pieces are read a call each.
+// calls do: fewer pieces are read a call each while the file has no ring.
 constexpr std::size_t kPiecesWorthARing = 64;
 
 DWORD ErrorForErrno(int error) {
@@ -37,20 +35,23 @@ DWORD ErrorForErrno(int error) {
   }
 }
 
-// An io_uring: many reads in one system call, for pieces not in memory:
-// the kernel reads them from the disk together. Where the kernel refuses a
+}  // namespace
+
+// An io_uring: many reads in one system call. Where the kernel refuses a
 // ring (a seccomp filter, kernel.io_uring_disabled, a kernel before 5.1),
 // or a read in it (before 5.6), or the ring fails, the reads are made one
-// call each, with the same results. A ring lasts one call: none is kept
-// while the log is walked.
-class ManyReads {
- public:
-  ManyReads() { usable_ = io_uring_queue_init(kRingEntries, &ring_, 0) == 0; }
+// call each, with the same results. The ring is released once the pieces
+// are read: none is kept while the log is walked.
+struct LogFile::ManyReads {
+  ManyReads() { usable = io_uring_queue_init(kRingEntries, &ring, 0) == 0; }
   ~ManyReads() { Close(); }
   ManyReads(const ManyReads&) = delete;
   ManyReads& operator=(const ManyReads&) = delete;
 
-  bool Usable() const { return usable_; }
+  void Close() {
+    if (usable) io_uring_queue_exit(&ring);
+    usable = false;
+  }
 
   // Reads up to kRingEntries pieces at once, each as far as one read goes,
   // noting in got[i] how many bytes came; false (and the ring closed) when
@@ -58,7 +59,7 @@ class ManyReads {
   bool Read(int fd, std::uint64_t first, std::uint64_t stride, unsigned count, std::uint32_t each,
             unsigned char* into, std::uint32_t* got) {
     for (unsigned i = 0; i < count; ++i) {
-      io_uring_sqe* read = io_uring_get_sqe(&ring_);
+      io_uring_sqe* read = io_uring_get_sqe(&ring);
       if (read == nullptr) {  // the queue holds reads not handed over
         Close();
         return false;
@@ -66,26 +67,26 @@ class ManyReads {
       io_uring_prep_read(read, fd, into + std::size_t{i} * each, each, first + i * stride);
       io_uring_sqe_set_data64(read, i);
     }
-    const int submitted = io_uring_submit_and_wait(&ring_, count);
+    const int submitted = io_uring_submit_and_wait(&ring, count);
     // The kernel writes into a piece until it has answered for it: every
     // read handed over is waited for. The answers there are taken at once.
     int answered = 0;
     bool unknown = false;
     while (answered < submitted) {
       io_uring_cqe* completion = nullptr;
-      const int error = io_uring_wait_cqe(&ring_, &completion);
+      const int error = io_uring_wait_cqe(&ring, &completion);
       if (error == -EINTR) continue;
       if (error < 0) break;
       unsigned head = 0;
       unsigned seen = 0;
-      io_uring_for_each_cqe(&ring_, head, completion) {
+      io_uring_for_each_cqe(&ring, head, completion) {
         unknown |= completion->res == -EINVAL;  // a kernel without this read
         const std::uint64_t index = io_uring_cqe_get_data64(completion);
         if (index < count && completion->res > 0)
           got[index] = std::min(static_cast<std::uint32_t>(completion->res), each);
         ++seen;
       }
-      io_uring_cq_advance(&ring_, seen);
+      io_uring_cq_advance(&ring, seen);
       answered += static_cast<int>(seen);
     }
     if (answered == submitted && submitted == static_cast<int>(count) && !unknown) return true;
@@ -93,17 +94,9 @@ class ManyReads {
     return false;
   }
 
- private:
-  void Close() {
-    if (usable_) io_uring_queue_exit(&ring_);
-    usable_ = false;
-  }
-
-  io_uring ring_{};
-  bool usable_ = false;
+  io_uring ring{};
+  bool usable = false;
 };
-
-}  // namespace
 
 LogFile::LogFile() = default;
 
@@ -156,21 +149,15 @@ bool LogFile::ReadAt(std::uint64_t offset, unsigned char* into, std::uint32_t co
 }
 
 std::size_t LogFile::CopyStrided(std::uint64_t first, std::uint64_t stride, std::size_t pieces,
-                                 std::uint32_t count, unsigned char* into) const {
+                                 std::uint32_t count, unsigned char* into) {
   const int fd = static_cast<int>(handle_);
-  if (PiecesInMemory(fd, first, stride, pieces, count) &&
-      CopyStridedFromMapping(fd, first, stride, pieces, count, into)) {
-    return pieces;
-  }
   std::vector<std::uint32_t> got(pieces, 0);
   if (pieces >= kPiecesWorthARing) {
-    // Zeroed first: a memory checker does not see the kernel write it.
-    std::memset(into, 0, pieces * count);
-    ManyReads ring;
-    for (std::size_t start = 0; start < pieces && ring.Usable(); start += kRingEntries) {
+    if (many_reads_ == nullptr) many_reads_ = std::make_unique<ManyReads>();
+    for (std::size_t start = 0; start < pieces && many_reads_->usable; start += kRingEntries) {
       const auto batch = static_cast<unsigned>(std::min<std::size_t>(pieces - start, kRingEntries));
-      ring.Read(fd, first + start * stride, stride, batch, count, into + start * count,
-                got.data() + start);
+      many_reads_->Read(fd, first + start * stride, stride, batch, count, into + start * count,
+                        got.data() + start);
     }
   }
   // What the ring did not finish (a piece cut short, a failed read, no
@@ -185,6 +172,8 @@ std::size_t LogFile::CopyStrided(std::uint64_t first, std::uint64_t stride, std:
   }
   return pieces;
 }
+
+void LogFile::EndStridedCopies() { many_reads_.reset(); }
 
 bool EntryExists(const std::string& path) {
   struct stat info {};

@@ -21,6 +21,10 @@ DWORD FileError(DWORD error) {
 
 }  // namespace
 
+// Windows XP has no call that reads many pieces of a file at once: each is
+// read on its own.
+struct LogFile::ManyReads {};
+
 LogFile::LogFile() = default;
 
 LogFile::~LogFile() {
@@ -73,16 +77,16 @@ bool LogFile::ReadAt(std::uint64_t offset, unsigned char* into, std::uint32_t co
   return true;
 }
 
-// Windows XP has no call that reads many pieces of a file at once: each is
-// read on its own.
 std::size_t LogFile::CopyStrided(std::uint64_t first, std::uint64_t stride, std::size_t pieces,
-                                 std::uint32_t count, unsigned char* into) const {
+                                 std::uint32_t count, unsigned char* into) {
   for (std::size_t i = 0; i < pieces; ++i) {
     std::uint32_t got = 0;
     if (!ReadAt(first + i * stride, into + i * count, count, &got) || got != count) return i;
   }
   return pieces;
 }
+
+void LogFile::EndStridedCopies() {}
 
 bool EntryExists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
