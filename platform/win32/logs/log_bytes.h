@@ -1,6 +1,6 @@
 // The bytes of a log by offset: a log built in memory, or a saved log read
-// from its file a window at a time. A file that shrinks while it is read
-// makes a read fail, not the program.
+// from its file a window at a time. A file is never mapped: one that
+// shrinks while it is read makes a read fail, not the program.
 #ifndef UPTIME_PLATFORM_LOGS_LOG_BYTES_H
 #define UPTIME_PLATFORM_LOGS_LOG_BYTES_H
 

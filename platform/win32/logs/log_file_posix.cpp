@@ -152,8 +152,9 @@ std::size_t LogFile::CopyStrided(std::uint64_t first, std::uint64_t stride, std:
                                  std::uint32_t count, unsigned char* into) {
   const int fd = static_cast<int>(handle_);
   std::vector<std::uint32_t> got(pieces, 0);
-  if (pieces >= kPiecesWorthARing) {
-    if (many_reads_ == nullptr) many_reads_ = std::make_unique<ManyReads>();
+  if (many_reads_ == nullptr && pieces >= kPiecesWorthARing)
+    many_reads_ = std::make_unique<ManyReads>();
+  if (many_reads_ != nullptr) {
     for (std::size_t start = 0; start < pieces && many_reads_->usable; start += kRingEntries) {
       const auto batch = static_cast<unsigned>(std::min<std::size_t>(pieces - start, kRingEntries));
       many_reads_->Read(fd, first + start * stride, stride, batch, count, into + start * count,
