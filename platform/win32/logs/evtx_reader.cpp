@@ -120,16 +120,12 @@ DWORD EvtxReader::Open() {
   chunks_.reserve(in_file);
   std::vector<DamagedSlot> damaged;
   std::vector<std::uint32_t> zero_heads;
-  std::vector<std::uint32_t> offsets;
-  // Zeroed as it grows: a memory checker does not see the kernel write it.
-  std::vector<unsigned char> heads;
+  // Zeroed: a memory checker does not see the kernel write it.
+  std::vector<unsigned char> heads(std::size_t{std::min(in_file, kSlotsAtOnce)} * kChunkHeaderSize);
   for (std::uint32_t group = 0; group < in_file; group += kSlotsAtOnce) {
     const std::uint32_t count = std::min(in_file - group, kSlotsAtOnce);
-    offsets.resize(count);
-    for (std::uint32_t i = 0; i < count; ++i) offsets[i] = SlotOffset(group + i);
-    heads.resize(std::size_t{count} * kChunkHeaderSize);
     const auto read = static_cast<std::uint32_t>(
-        bytes_->CopyPieces(offsets.data(), count, kChunkHeaderSize, heads.data()));
+        bytes_->CopyPieces(SlotOffset(group), kChunkSize, count, kChunkHeaderSize, heads.data()));
     for (std::uint32_t i = 0; i < read; ++i) {
       const std::uint32_t slot = group + i;
       Chunk chunk;
@@ -155,6 +151,7 @@ DWORD EvtxReader::Open() {
     }
     if (read < count) return Refuse(Damaged("chunk header unreadable", SlotOffset(group + read)));
   }
+  bytes_->EndPieces();
   // A log that never wrapped has its chunks in the order of their numbers
   // already, a wrapped one is that order turned once; anything else sorts.
   const auto by_number = [](const Chunk& a, const Chunk& b) {

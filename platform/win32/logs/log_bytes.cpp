@@ -19,10 +19,10 @@ bool LogBytes::CopyTo(std::uint32_t offset, std::uint32_t count, unsigned char* 
   return true;
 }
 
-std::size_t LogBytes::CopyPieces(const std::uint32_t* offsets, std::size_t pieces,
+std::size_t LogBytes::CopyPieces(std::uint32_t first, std::uint32_t stride, std::size_t pieces,
                                  std::uint32_t count, unsigned char* into) {
   for (std::size_t i = 0; i < pieces; ++i) {
-    if (!CopyTo(offsets[i], count, into + i * count)) return i;
+    if (!CopyTo(static_cast<std::uint32_t>(first + i * stride), count, into + i * count)) return i;
   }
   return pieces;
 }
@@ -47,24 +47,12 @@ bool FileBytes::CopyTo(std::uint32_t offset, std::uint32_t count, unsigned char*
          file_.ReadAt(offset, into, count, &got) && got == count;
 }
 
-std::size_t FileBytes::CopyPieces(const std::uint32_t* offsets, std::size_t pieces,
+std::size_t FileBytes::CopyPieces(std::uint32_t first, std::uint32_t stride, std::size_t pieces,
                                   std::uint32_t count, unsigned char* into) {
+  // Only what lay inside the log when it was opened.
   std::size_t inside = 0;
-  while (inside < pieces && static_cast<std::uint64_t>(offsets[inside]) + count <= size_) ++inside;
-  pieces_.resize(inside);
-  for (std::size_t i = 0; i < inside; ++i) {
-    pieces_[i].offset = offsets[i];
-    pieces_[i].into = into + i * count;
-    pieces_[i].count = count;
-  }
-  if (!file_.ReadPieces(pieces_.data(), inside)) {
-    // Which piece failed: read again one at a time, as CopyTo would.
-    return LogBytes::CopyPieces(offsets, inside, count, into);
-  }
-  for (std::size_t i = 0; i < inside; ++i) {
-    if (pieces_[i].got != count) return i;  // the file has shrunk
-  }
-  return inside;
+  while (inside < pieces && first + std::uint64_t{inside} * stride + count <= size_) ++inside;
+  return file_.CopyStrided(first, stride, inside, count, into);
 }
 
 const unsigned char* FileBytes::Fetch(std::uint32_t offset, std::uint32_t count) {

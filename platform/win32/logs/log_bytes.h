@@ -38,11 +38,14 @@ class LogBytes {
   // are no longer there or cannot be read.
   virtual bool CopyTo(std::uint32_t offset, std::uint32_t count, unsigned char* into);
 
-  // Copies count bytes at each of the offsets into `into`, one piece after
-  // another, as CopyTo would each; returns how many pieces, from the first,
-  // were copied before one that is no longer there or cannot be read.
-  virtual std::size_t CopyPieces(const std::uint32_t* offsets, std::size_t pieces,
+  // Copies count bytes at each of `pieces` offsets, first and then every
+  // stride bytes on, into `into` one piece after another, as CopyTo would
+  // each; returns how many pieces, from the first, were copied before one
+  // that is no longer there or cannot be read.
+  virtual std::size_t CopyPieces(std::uint32_t first, std::uint32_t stride, std::size_t pieces,
                                  std::uint32_t count, unsigned char* into);
+  // Releases what CopyPieces keeps for the next call.
+  virtual void EndPieces() {}
 
  protected:
   // Brings the bytes asked for to hand; nullptr when it cannot.
@@ -82,8 +85,9 @@ class FileBytes : public LogBytes {
 
   // Read from the file straight into place, not through the window.
   bool CopyTo(std::uint32_t offset, std::uint32_t count, unsigned char* into) override;
-  std::size_t CopyPieces(const std::uint32_t* offsets, std::size_t pieces, std::uint32_t count,
-                         unsigned char* into) override;
+  std::size_t CopyPieces(std::uint32_t first, std::uint32_t stride, std::size_t pieces,
+                         std::uint32_t count, unsigned char* into) override;
+  void EndPieces() override { file_.EndStridedCopies(); }
 
  private:
   const unsigned char* Fetch(std::uint32_t offset, std::uint32_t count) override;
@@ -91,7 +95,6 @@ class FileBytes : public LogBytes {
   LogFile file_;
   std::vector<unsigned char> window_;
   std::vector<unsigned char> large_;  // what does not fit the window
-  std::vector<FilePiece> pieces_;
 };
 
 #endif

@@ -13,15 +13,6 @@
 
 #include <windows.h>
 
-// A piece of a file to read: count bytes at offset into `into`; got tells
-// how many came.
-struct FilePiece {
-  std::uint64_t offset = 0;
-  unsigned char* into = nullptr;
-  std::uint32_t count = 0;
-  std::uint32_t got = 0;
-};
-
 class LogFile {
  public:
   LogFile();
@@ -45,11 +36,17 @@ class LogFile {
   bool ReadAt(std::uint64_t offset, unsigned char* into, std::uint32_t count,
               std::uint32_t* got) const;
 
-  // Reads each piece as ReadAt would, handing many of them to the host in
-  // one call where it can take them so (a read call each costs far more
-  // than its bytes). False on a read error of any; the pieces' bytes and
-  // counts are then undefined.
-  bool ReadPieces(FilePiece* pieces, std::size_t count);
+  // Copies count bytes at each of `pieces` offsets, first and then every
+  // stride bytes on, into `into` one piece after another, as ReadAt would
+  // each, in far fewer calls where the host allows (a read call each costs
+  // far more than its bytes). Returns how many pieces, from the first, came
+  // whole before one that the file no longer holds or that cannot be read.
+  std::size_t CopyStrided(std::uint64_t first, std::uint64_t stride, std::size_t pieces,
+                          std::uint32_t count, unsigned char* into);
+
+  // Releases what CopyStrided keeps from one call to the next: a log is
+  // walked without it.
+  void EndStridedCopies();
 
  private:
   struct ManyReads;  // the host's way of reading many pieces in one call

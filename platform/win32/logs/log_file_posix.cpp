@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -39,7 +40,8 @@ DWORD ErrorForErrno(int error) {
 // An io_uring: many reads in one system call. Where the kernel refuses a
 // ring (a seccomp filter, kernel.io_uring_disabled, a kernel before 5.1),
 // or a read in it (before 5.6), or the ring fails, the reads are made one
-// call each, with the same results.
+// call each, with the same results. The ring is released once the pieces
+// are read: none is kept while the log is walked.
 struct LogFile::ManyReads {
   ManyReads() { usable = io_uring_queue_init(kRingEntries, &ring, 0) == 0; }
   ~ManyReads() { Close(); }
@@ -51,16 +53,18 @@ struct LogFile::ManyReads {
     usable = false;
   }
 
-  // Reads up to kRingEntries pieces at once, each as far as one read goes;
-  // false (and the ring closed) when the ring failed them.
-  bool Read(int fd, FilePiece* pieces, unsigned count) {
+  // Reads up to kRingEntries pieces at once, each as far as one read goes,
+  // noting in got[i] how many bytes came; false (and the ring closed) when
+  // the ring failed them.
+  bool Read(int fd, std::uint64_t first, std::uint64_t stride, unsigned count, std::uint32_t each,
+            unsigned char* into, std::uint32_t* got) {
     for (unsigned i = 0; i < count; ++i) {
       io_uring_sqe* read = io_uring_get_sqe(&ring);
       if (read == nullptr) {  // the queue holds reads not handed over
         Close();
         return false;
       }
-      io_uring_prep_read(read, fd, pieces[i].into, pieces[i].count, pieces[i].offset);
+      io_uring_prep_read(read, fd, into + std::size_t{i} * each, each, first + i * stride);
       io_uring_sqe_set_data64(read, i);
     }
     const int submitted = io_uring_submit_and_wait(&ring, count);
@@ -78,10 +82,8 @@ struct LogFile::ManyReads {
       io_uring_for_each_cqe(&ring, head, completion) {
         unknown |= completion->res == -EINVAL;  // a kernel without this read
         const std::uint64_t index = io_uring_cqe_get_data64(completion);
-        if (index < count && completion->res > 0) {
-          pieces[index].got =
-              std::min(static_cast<std::uint32_t>(completion->res), pieces[index].count);
-        }
+        if (index < count && completion->res > 0)
+          got[index] = std::min(static_cast<std::uint32_t>(completion->res), each);
         ++seen;
       }
       io_uring_cq_advance(&ring, seen);
@@ -146,28 +148,33 @@ bool LogFile::ReadAt(std::uint64_t offset, unsigned char* into, std::uint32_t co
   return true;
 }
 
-bool LogFile::ReadPieces(FilePiece* pieces, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) pieces[i].got = 0;
-  if (many_reads_ == nullptr && count >= kPiecesWorthARing)
-    many_reads_ = std::make_unique<ManyReads>();
+std::size_t LogFile::CopyStrided(std::uint64_t first, std::uint64_t stride, std::size_t pieces,
+                                 std::uint32_t count, unsigned char* into) {
   const int fd = static_cast<int>(handle_);
-  for (std::size_t start = 0; start < count && many_reads_ != nullptr && many_reads_->usable;
-       start += kRingEntries) {
-    const auto batch = static_cast<unsigned>(std::min<std::size_t>(count - start, kRingEntries));
-    if (!many_reads_->Read(fd, pieces + start, batch)) break;
+  std::vector<std::uint32_t> got(pieces, 0);
+  if (many_reads_ == nullptr && pieces >= kPiecesWorthARing)
+    many_reads_ = std::make_unique<ManyReads>();
+  if (many_reads_ != nullptr) {
+    for (std::size_t start = 0; start < pieces && many_reads_->usable; start += kRingEntries) {
+      const auto batch = static_cast<unsigned>(std::min<std::size_t>(pieces - start, kRingEntries));
+      many_reads_->Read(fd, first + start * stride, stride, batch, count, into + start * count,
+                        got.data() + start);
+    }
   }
   // What the ring did not finish (a piece cut short, a failed read, no
   // ring): a read call each, from where it stopped.
-  for (std::size_t i = 0; i < count; ++i) {
-    FilePiece& piece = pieces[i];
-    if (piece.got == piece.count) continue;
+  for (std::size_t i = 0; i < pieces; ++i) {
+    if (got[i] == count) continue;
     std::uint32_t more = 0;
-    if (!ReadAt(piece.offset + piece.got, piece.into + piece.got, piece.count - piece.got, &more))
-      return false;
-    piece.got += more;
+    if (!ReadAt(first + i * stride + got[i], into + i * count + got[i], count - got[i], &more) ||
+        got[i] + more != count) {
+      return i;
+    }
   }
-  return true;
+  return pieces;
 }
+
+void LogFile::EndStridedCopies() { many_reads_.reset(); }
 
 bool EntryExists(const std::string& path) {
   struct stat info {};

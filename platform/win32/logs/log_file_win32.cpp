@@ -77,12 +77,16 @@ bool LogFile::ReadAt(std::uint64_t offset, unsigned char* into, std::uint32_t co
   return true;
 }
 
-bool LogFile::ReadPieces(FilePiece* pieces, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    if (!ReadAt(pieces[i].offset, pieces[i].into, pieces[i].count, &pieces[i].got)) return false;
+std::size_t LogFile::CopyStrided(std::uint64_t first, std::uint64_t stride, std::size_t pieces,
+                                 std::uint32_t count, unsigned char* into) {
+  for (std::size_t i = 0; i < pieces; ++i) {
+    std::uint32_t got = 0;
+    if (!ReadAt(first + i * stride, into + i * count, count, &got) || got != count) return i;
   }
-  return true;
+  return pieces;
 }
+
+void LogFile::EndStridedCopies() {}
 
 bool EntryExists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
