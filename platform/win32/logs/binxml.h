@@ -59,6 +59,7 @@ class ChunkEvents {
 
   // Declared here for the reader's helpers: Cursor in binxml_format.h,
   // Collected in event_fields.h.
+  //
   // A value: its descriptor's size and type, in the order the chunk holds
   // them (its fourth byte unused), so that the descriptors are copied
   // four at a time; then where it lies.
