@@ -1,9 +1,14 @@
 #include "binxml.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "binxml_format.h"
 #include "binxml_names.h"
@@ -43,9 +48,40 @@ bool SameName(const unsigned char* chunk, std::uint32_t size, const TemplatePlan
                      name.text_size) == 0;
 }
 
-}  // namespace
+// The values whose descriptors (four bytes each) are at `descriptors`, the
+// first lying at `at`, each after the one before it. Returns where the
+// last ends. Four at a time where it can: one at a time, this was a tenth
+// of a record's cost (bench/RESULTS.md).
+std::uint32_t ReadValues(const unsigned char* descriptors, std::uint32_t count, std::uint32_t at,
+                         ChunkEvents::Value* values) {
+  std::uint32_t i = 0;
+#if defined(__SSE2__)
+  static_assert(sizeof(ChunkEvents::Value) == 8 && offsetof(ChunkEvents::Value, type) == 2 &&
+                    offsetof(ChunkEvents::Value, at) == 4,
+                "a value is its descriptor, then where it lies");
+  // No sum overflows: a chunk holds at most 16,384 descriptors.
+  __m128i base = _mm_set1_epi32(static_cast<int>(at));
+  for (; count - i >= 4; i += 4) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(descriptors + 4 * i));
+    const __m128i sizes = _mm_and_si128(four, _mm_set1_epi32(0xFFFF));
+    __m128i ends = _mm_add_epi32(sizes, _mm_slli_si128(sizes, 4));
+    ends = _mm_add_epi32(ends, _mm_slli_si128(ends, 8));
+    const __m128i starts = _mm_add_epi32(base, _mm_sub_epi32(ends, sizes));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(values + i), _mm_unpacklo_epi32(four, starts));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(values + i + 2), _mm_unpackhi_epi32(four, starts));
+    base = _mm_add_epi32(base, _mm_shuffle_epi32(ends, 0xFF));
+  }
+  at = static_cast<std::uint32_t>(_mm_cvtsi128_si32(base));
+#endif
+  for (; i < count; ++i) {
+    const std::uint16_t size = Load16(descriptors + 4 * i);
+    values[i] = {size, descriptors[4 * i + 2], at};
+    at += size;
+  }
+  return at;
+}
 
-using Value = ChunkEvents::Value;
+}  // namespace
 
 // Each level of nesting keeps its values while the levels inside it are read.
 ChunkEvents::ChunkEvents(Evaluation evaluation)
@@ -307,20 +343,14 @@ Damage ChunkEvents::Instance(Cursor* in, int section, int depth, Collected* foun
   }
   std::vector<Value>& kept = values_[static_cast<std::size_t>(depth)];
   if (kept.size() < count) kept.resize(count);
-  // Held in locals: the texts written below are chars, which the compiler
+  // Held in a local: the texts written below are chars, which the compiler
   // must assume could change the vector's own fields.
   Value* values = kept.data();
   // Each value's size and type, four bytes each, checked to fit above.
-  const unsigned char* descriptors = chunk_ + in->at();
-  std::uint32_t at = in->at() + 4 * count;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint16_t value_size = Load16(descriptors + 4 * i);
-    values[i] = {descriptors[4 * i + 2], value_size, at};
-    at += value_size;
-  }
-  if (at > in->end())
+  const std::uint32_t end = ReadValues(chunk_ + in->at(), count, in->at() + 4 * count, values);
+  if (end > in->end())
     return Damaged("BinXML: template values run past their record", offset_ + in->at());
-  in->Skip(at - in->at());
+  in->Skip(end - in->at());
   return Evaluate(*plan, values, count, depth, found);
 }
 

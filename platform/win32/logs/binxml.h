@@ -59,9 +59,13 @@ class ChunkEvents {
 
   // Declared here for the reader's helpers: Cursor in binxml_format.h,
   // Collected in event_fields.h.
+  //
+  // A value: its descriptor's size and type, in the order the chunk holds
+  // them (its fourth byte unused), so that the descriptors are copied
+  // four at a time; then where it lies.
   struct Value {
-    std::uint8_t type;
     std::uint16_t size;
+    std::uint8_t type;
     std::uint32_t at;  // in the chunk
   };
   struct Collected;

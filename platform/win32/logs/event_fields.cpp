@@ -16,7 +16,7 @@ namespace {
 
 using Collected = ChunkEvents::Collected;
 
-constexpr Value kAbsent = {kTypeNull, 0, 0};
+constexpr Value kAbsent = {0, kTypeNull, 0};
 
 const Value& ValueOf(const Part& part, const Value* values, std::uint32_t count) {
   return part.value < count ? values[part.value] : kAbsent;

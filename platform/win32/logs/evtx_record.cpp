@@ -43,6 +43,27 @@ Converted ConvertAnsi(const unsigned char* units, std::size_t count, char* to, N
   return {static_cast<std::size_t>(to - start), ended};
 }
 
+// Copies `count` bytes; up to 32, as most names, identifiers and strings
+// of a record are, without a call (which cost a record about 100
+// instructions in all), by two copies of a fixed size that may overlap.
+inline void CopyBytes(unsigned char* to, const void* from, std::size_t count) {
+  const auto* bytes = static_cast<const unsigned char*>(from);
+  if (count > 32) {
+    std::memcpy(to, bytes, count);
+  } else if (count >= 16) {
+    std::memcpy(to, bytes, 16);
+    std::memcpy(to + count - 16, bytes + count - 16, 16);
+  } else if (count >= 8) {
+    std::memcpy(to, bytes, 8);
+    std::memcpy(to + count - 8, bytes + count - 8, 8);
+  } else if (count >= 4) {
+    std::memcpy(to, bytes, 4);
+    std::memcpy(to + count - 4, bytes + count - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) to[i] = bytes[i];
+  }
+}
+
 }  // namespace
 
 bool AppendAnsi(const unsigned char* units, std::size_t count, AnsiText* out, Nul nul) {
@@ -93,17 +114,16 @@ std::uint32_t WriteAnsiRecord(const EventFields& event, std::vector<unsigned cha
   evt::Store32(record + evt::kRecordSidOffset, static_cast<std::uint32_t>(sid_at));
   evt::Store32(record + evt::kRecordDataLength, event.data_size);
   evt::Store32(record + evt::kRecordDataOffset, static_cast<std::uint32_t>(data_at));
-  std::memcpy(record + evt::kRecordHeaderSize, event.source.data, event.source.size);
+  CopyBytes(record + evt::kRecordHeaderSize, event.source.data, event.source.size);
   record[evt::kRecordHeaderSize + event.source.size] = 0;
-  std::memcpy(record + evt::kRecordHeaderSize + event.source.size + 1, event.computer.data,
-              event.computer.size);
+  CopyBytes(record + evt::kRecordHeaderSize + event.source.size + 1, event.computer.data,
+            event.computer.size);
   // The computer's NUL and the padding up to the identifier, at most four
   // bytes; what lies past them is written next.
   evt::Store32(record + names - 1, 0);
-  if (event.sid_size != 0) std::memcpy(record + sid_at, event.sid, event.sid_size);
-  if (!event.strings.empty())
-    std::memcpy(record + strings_at, event.strings.data(), event.strings.size());
-  if (event.data_size != 0) std::memcpy(record + data_at, event.data, event.data_size);
+  CopyBytes(record + sid_at, event.sid, event.sid_size);
+  CopyBytes(record + strings_at, event.strings.data(), event.strings.size());
+  CopyBytes(record + data_at, event.data, event.data_size);
   // The padding up to the length at the end, at most three bytes.
   evt::Store32(record + data_at + event.data_size, 0);
   evt::Store32(record + length - 4, static_cast<std::uint32_t>(length));

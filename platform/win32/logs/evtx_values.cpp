@@ -12,9 +12,6 @@
 namespace evtx {
 namespace {
 
-constexpr std::uint64_t kTicksPerSecond = 10000000;
-constexpr std::uint64_t kSecondsFrom1601To1970 = 11644473600;
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int HexValue(char c) {
@@ -71,12 +68,6 @@ CivilDate CivilFromDays(std::int64_t days) {
   return {static_cast<std::int64_t>(year_of_era) + era * 400 + (month <= 2), month, day};
 }
 
-bool InRecordRange(std::int64_t seconds, std::uint32_t* out) {
-  if (seconds < 0 || seconds > 0xFFFFFFFF) return false;
-  *out = static_cast<std::uint32_t>(seconds);
-  return true;
-}
-
 bool IsLeapYear(std::int64_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 int DaysInMonth(std::int64_t year, int month) {
@@ -99,12 +90,6 @@ bool CivilSeconds(std::int64_t year, int month, int day, int hour, int minute, i
 }
 
 }  // namespace
-
-bool SecondsFromFiletime(std::uint64_t filetime, std::uint32_t* seconds) {
-  return InRecordRange(static_cast<std::int64_t>(filetime / kTicksPerSecond) -
-                           static_cast<std::int64_t>(kSecondsFrom1601To1970),
-                       seconds);
-}
 
 bool HoldsAMillisecond(const unsigned char* systemtime) {
   return little_endian::Load16(systemtime + 14) <= 999;
@@ -132,18 +117,6 @@ bool SecondsFromXmlTime(const std::string& text, std::uint32_t* seconds) {
   }
   if (at + 1 != text.size() || text[at] != 'Z') return false;
   return CivilSeconds(year, month, day, hour, minute, second, seconds);
-}
-
-std::uint16_t EventTypeForLevel(std::uint8_t level) {
-  switch (level) {
-    case 1:
-    case 2:
-      return 0x0001;  // EVENTLOG_ERROR_TYPE
-    case 3:
-      return 0x0002;  // EVENTLOG_WARNING_TYPE
-    default:
-      return 0x0004;  // EVENTLOG_INFORMATION_TYPE
-  }
 }
 
 bool SidFromText(const std::string& text, std::vector<unsigned char>* sid) {

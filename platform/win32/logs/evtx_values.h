@@ -12,10 +12,26 @@
 
 namespace evtx {
 
+constexpr std::uint64_t kTicksPerSecond = 10000000;  // of a FILETIME
+constexpr std::uint64_t kSecondsFrom1601To1970 = 11644473600;
+
+// Seconds since 1970 as a record holds them, where 32 bits hold them.
+inline bool InRecordRange(std::int64_t seconds, std::uint32_t* out) {
+  if (seconds < 0 || seconds > 0xFFFFFFFF) return false;
+  *out = static_cast<std::uint32_t>(seconds);
+  return true;
+}
+
 // A FILETIME (100 ns since 1601) as seconds since 1970, truncated. Returns
 // false for a time before 1970 or past what 32 bits of seconds hold: a
 // record cannot carry it, and any other number would be a made-up time.
-bool SecondsFromFiletime(std::uint64_t filetime, std::uint32_t* seconds);
+// Inline: every record reads two, and the calls cost a record about 30
+// instructions.
+inline bool SecondsFromFiletime(std::uint64_t filetime, std::uint32_t* seconds) {
+  return InRecordRange(static_cast<std::int64_t>(filetime / kTicksPerSecond) -
+                           static_cast<std::int64_t>(kSecondsFrom1601To1970),
+                       seconds);
+}
 
 // A SYSTEMTIME (year, month, day of week, day, hour, minute, second,
 // millisecond; 16-bit each) as seconds since 1970, as SecondsFromFiletime;
@@ -34,7 +50,17 @@ bool SecondsFromXmlTime(const std::string& text, std::uint32_t* seconds);
 
 // The event type that the classic read call gives for a level: 1 and 2
 // error, 3 warning, anything else information.
-std::uint16_t EventTypeForLevel(std::uint8_t level);
+inline std::uint16_t EventTypeForLevel(std::uint8_t level) {
+  switch (level) {
+    case 1:
+    case 2:
+      return 0x0001;  // EVENTLOG_ERROR_TYPE
+    case 3:
+      return 0x0002;  // EVENTLOG_WARNING_TYPE
+    default:
+      return 0x0004;  // EVENTLOG_INFORMATION_TYPE
+  }
+}
 
 // "S-1-5-18" in the binary form a record carries. Returns false for text
 // that is not a security identifier.
