@@ -199,6 +199,41 @@ TEST_F(EventLogTest, TextsConvertAlikeWhereverTheirCharactersFall) {
   }
 }
 
+// A record's strings are converted together while they are plain ASCII:
+// every string's end, and a character that is not plain, at every place in
+// and around the groups of units, the last of which overlaps the one
+// before it.
+TEST_F(EventLogTest, StringsConvertAlikeWhereverTheirEndsFall) {
+  std::vector<evt::RecordFields> records;
+  std::vector<std::vector<std::string>> expected;
+  for (std::size_t first = 0; first <= 34; ++first) {
+    for (std::size_t second = 0; second <= 34; second += 1 + first % 3) {
+      evt::RecordFields record;
+      record.number = static_cast<std::uint32_t>(records.size() + 1);
+      record.source = "S";
+      record.computer = "PC1";
+      const std::string last = second % 2 == 0 ? "x" : "\xC3\xBCx";  // üx
+      record.strings = {std::string(first, 'a'), std::string(second, 'b'), "", last};
+      records.push_back(record);
+      expected.push_back(
+          {std::string(first, 'a'), std::string(second, 'b'), "", second % 2 == 0 ? "x" : "\xFCx"});
+    }
+  }
+  logs_.AddBytes("PC1", evt::BuildImage(records));
+  log_ = OpenEventLogA("PC1", "System");
+  ASSERT_NE(log_, nullptr);
+  for (DWORD n = static_cast<DWORD>(records.size()); n >= 1; --n) {
+    ASSERT_TRUE(ReadEventLogA(log_, kSeekBackwards, n, buffer_, sizeof buffer_, &read_, &needed_));
+    const EVENTLOGRECORD head = Head(buffer_);
+    const char* text = reinterpret_cast<const char*>(buffer_ + head.StringOffset);
+    for (const std::string& ansi : expected[n - 1]) {
+      EXPECT_EQ(text, ansi) << n;
+      text += ansi.size() + 1;
+    }
+    EXPECT_EQ(reinterpret_cast<const unsigned char*>(text), buffer_ + head.DataOffset) << n;
+  }
+}
+
 TEST_F(EventLogTest, AWrappedLogReadsLikeTheSameRecordsInARow) {
   const std::string records =
       "10 100 info 1 A 120\n11 200 warning 2 B 72\n12 300 error 3 C 200\n13 400 info 4 D 96\n14 "

@@ -93,6 +93,111 @@ inline std::size_t CopyPlainAscii(const unsigned char* units, std::size_t count,
   }
   return CopyPlainAsciiSixteens(units, count, to);
 }
+
+// A bit a unit of a group: the units that are not ASCII, and the NULs.
+struct UnitMarks {
+  unsigned other;
+  unsigned nul;
+};
+
+inline UnitMarks MarkUnits(__m128i low, __m128i high) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i wide = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i ascii = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(low, wide), zero),
+                                        _mm_cmpeq_epi16(_mm_and_si128(high, wide), zero));
+  const __m128i nul = _mm_packs_epi16(_mm_cmpeq_epi16(low, zero), _mm_cmpeq_epi16(high, zero));
+  return {~static_cast<unsigned>(_mm_movemask_epi8(ascii)) & 0xFFFF,
+          static_cast<unsigned>(_mm_movemask_epi8(nul))};
+}
+
+// Sixteen units, their bytes stored at `to`.
+inline UnitMarks MarkSixteen(const unsigned char* units, char* to) {
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 16));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(low, high));
+  return MarkUnits(low, high);
+}
+
+// From four to sixteen units, as two groups of eight (or four, in the low
+// halves) that overlap where count is not their sum: a unit in both has
+// the same bytes and marks in both.
+template <std::size_t kWidth>
+inline UnitMarks MarkTwoOverlapping(const unsigned char* units, std::size_t count, char* to) {
+  const std::size_t last = count - kWidth;
+  const auto load = [](const unsigned char* at) {
+    return kWidth == 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(at))
+                       : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+  };
+  const __m128i first = load(units);
+  const __m128i second = load(units + 2 * last);
+  const __m128i packed = _mm_packus_epi16(first, second);
+  if (kWidth == 8) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), packed);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + last), _mm_unpackhi_epi64(packed, packed));
+  } else {
+    const int first_four = _mm_cvtsi128_si32(packed);
+    const int second_four = _mm_cvtsi128_si32(_mm_srli_si128(packed, 8));
+    std::memcpy(to, &first_four, 4);
+    std::memcpy(to + last, &second_four, 4);
+  }
+  const UnitMarks marks = MarkUnits(first, second);
+  constexpr unsigned kMask = (1u << kWidth) - 1;
+  return {(marks.other & kMask) | (marks.other >> 8 & kMask) << last,
+          (marks.nul & kMask) | (marks.nul >> 8 & kMask) << last};
+}
+
+// How far a copy of plain strings went: the units copied, and the strings
+// not ended yet.
+struct PlainCopy {
+  std::size_t units;
+  std::size_t strings;
+};
+
+// Where copying a group of `width` units stops: just past the last
+// string's NUL, or at the first unit that is not ASCII, or at width.
+inline PlainCopy StopIn(UnitMarks marks, std::size_t width, std::size_t strings) {
+  for (unsigned nul = marks.nul & ((marks.other & (0u - marks.other)) - 1); nul != 0;
+       nul &= nul - 1) {
+    if (--strings == 0) return {static_cast<unsigned>(__builtin_ctz(nul)) + 1u, 0};
+  }
+  return {marks.other != 0 ? static_cast<unsigned>(__builtin_ctz(marks.other)) : width, strings};
+}
+
+// CopyPlainStrings for more than sixteen units, sixteen at a time, the last
+// group overlapping those before it, whose marks are dropped.
+[[gnu::noinline]] inline PlainCopy CopyManyPlainStrings(const unsigned char* units,
+                                                        std::size_t count, std::size_t strings,
+                                                        char* to) {
+  for (std::size_t i = 0; i < count;) {
+    const std::size_t at = count - i >= 16 ? i : count - 16;
+    UnitMarks marks = MarkSixteen(units + 2 * at, to + at);
+    marks.other &= ~0u << (i - at);
+    marks.nul &= ~0u << (i - at);
+    const PlainCopy copy = StopIn(marks, 16, strings);
+    if (copy.units != 16 || copy.strings == 0) return {at + copy.units, copy.strings};
+    strings = copy.strings;
+    i = at + 16;
+  }
+  return {count, strings};
+}
+
+// Copies the units of `strings` NUL-ended strings from the first on, NULs
+// included, while they are all ASCII: to just past the last string's NUL,
+// or to the first unit that is not ASCII, or all `count`. `to` has room
+// for `count` bytes, and what lies past the copied ones there may be
+// overwritten.
+inline PlainCopy CopyPlainStrings(const unsigned char* units, std::size_t count,
+                                  std::size_t strings, char* to) {
+  if (count > 16) return CopyManyPlainStrings(units, count, strings, to);
+  if (count >= 8) return StopIn(MarkTwoOverlapping<8>(units, count, to), count, strings);
+  if (count >= 4) return StopIn(MarkTwoOverlapping<4>(units, count, to), count, strings);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (units[2 * i + 1] != 0 || units[2 * i] >= 0x80) return {i, strings};
+    to[i] = static_cast<char>(units[2 * i]);
+    if (units[2 * i] == 0 && --strings == 0) return {i + 1, 0};
+  }
+  return {count, strings};
+}
 #else
 // Only the i686 build of the test provider (tests/windows, evtfiles.dll,
 // built for processors without SSE2 as the programs are) compiles this:
@@ -100,6 +205,23 @@ inline std::size_t CopyPlainAscii(const unsigned char* units, std::size_t count,
 // its speed.
 inline std::size_t CopyPlainAscii(const unsigned char* units, std::size_t count, char* to) {
   return CopyPlainAsciiFrom(0, units, count, to);
+}
+
+// How far a copy of plain strings went: the units copied, and the strings
+// not ended yet.
+struct PlainCopy {
+  std::size_t units;
+  std::size_t strings;
+};
+
+inline PlainCopy CopyPlainStrings(const unsigned char* units, std::size_t count,
+                                  std::size_t strings, char* to) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (units[2 * i + 1] != 0 || units[2 * i] >= 0x80) return {i, strings};
+    to[i] = static_cast<char>(units[2 * i]);
+    if (units[2 * i] == 0 && --strings == 0) return {i + 1, 0};
+  }
+  return {count, strings};
 }
 #endif
 
