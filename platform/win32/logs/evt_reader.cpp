@@ -64,10 +64,13 @@ unsigned char* PadTo4(const unsigned char* start, unsigned char* to) {
   return to + (0u - static_cast<std::uint32_t>(to - start)) % 4;
 }
 
-// Converts the record to `out`, which must have room for ConvertedSizeLimit
-// bytes; returns the converted record's size, or 0 when an offset or a
-// string does not lie inside the record.
-std::uint32_t ConvertRecord(const unsigned char* record, std::uint32_t length, unsigned char* out) {
+// Converts the record into *out from offset `at` on, making out larger
+// when it needs more room; returns the converted record's size, or 0 when
+// an offset or a string does not lie inside the record.
+[[gnu::always_inline]] inline std::uint32_t ConvertRecord(const unsigned char* record,
+                                                          std::uint32_t length,
+                                                          std::vector<unsigned char>* into,
+                                                          std::size_t at) {
   const std::uint32_t body_end = length - 4;
   const std::uint16_t string_count = Load16(record + kRecordNumStrings);
   const std::uint32_t string_offset = Load32(record + kRecordStringOffset);
@@ -80,6 +83,14 @@ std::uint32_t ConvertRecord(const unsigned char* record, std::uint32_t length, u
       (string_count != 0 && !InRange(string_offset, 0, kRecordHeaderSize, body_end))) {
     return 0;
   }
+  // Room enough: the names and strings give at most one byte per two of
+  // the body, and the bytes a string's conversion may overwrite past its
+  // end at most one per two more, the two together at most one per byte of
+  // the body; the SID and data (checked to lie in the body) are copied as
+  // they are, with up to 3 bytes of padding after each of two parts.
+  const std::size_t room = std::size_t{length} + sid_length + data_length + 8;
+  if (into->size() - at < room) into->resize(at + room);
+  unsigned char* const out = into->data() + at;
 
   std::memcpy(out, record, kRecordHeaderSize);
   // The source's name and the computer's.
@@ -100,28 +111,6 @@ std::uint32_t ConvertRecord(const unsigned char* record, std::uint32_t length, u
   Store32(out + kRecordLength, total);
   Store32(to, total);
   return total;
-}
-
-// Room enough for the converted record: the names and strings give at most
-// one byte per two of the body, and the bytes a string's conversion may
-// overwrite past its end at most one per two more, the two together at most
-// one per byte of the body; the SID and data (each checked to lie in the
-// body) are copied as they are, with up to 3 bytes of padding after each of
-// two parts.
-std::size_t ConvertedSizeLimit(const unsigned char* record, std::uint32_t length) {
-  const std::uint32_t sid = Load32(record + kRecordSidLength);
-  const std::uint32_t data = Load32(record + kRecordDataLength);
-  return static_cast<std::size_t>(length) + (sid < length ? sid : length) +
-         (data < length ? data : length) + 8;
-}
-
-// What WideRecordToAnsi does, inline in the reader's own reads.
-inline bool ConvertInto(const unsigned char* record, std::uint32_t length,
-                        std::vector<unsigned char>* out, std::size_t at, std::uint32_t* written) {
-  const std::size_t room = ConvertedSizeLimit(record, length);
-  if (out->size() - at < room) out->resize(at + room);
-  *written = ConvertRecord(record, length, out->data() + at);
-  return *written != 0;
 }
 
 }  // namespace
@@ -295,6 +284,17 @@ Damage EvtReader::Locate(std::uint32_t number, const unsigned char** bytes) {
   return kSound;
 }
 
+[[gnu::always_inline]] inline DWORD EvtReader::WriteConverted(const unsigned char* record,
+                                                              std::vector<unsigned char>* out,
+                                                              std::size_t at,
+                                                              std::uint32_t* length) {
+  *length = ConvertRecord(record, last_.length, out, at);
+  if (*length == 0) {
+    return Refuse(Damaged("record: a name, string or offset outside the record", last_.offset));
+  }
+  return ERROR_SUCCESS;
+}
+
 DWORD EvtReader::WriteAnsi(std::uint32_t number, std::vector<unsigned char>* out, std::size_t at,
                            std::uint32_t* length) {
   if (!Holds(number)) return Refuse(Damaged("record not found", 0));
@@ -324,15 +324,8 @@ DWORD EvtReader::WriteLocated(std::uint32_t number, std::vector<unsigned char>* 
   return WriteConverted(record, out, at, length);
 }
 
-inline DWORD EvtReader::WriteConverted(const unsigned char* record, std::vector<unsigned char>* out,
-                                       std::size_t at, std::uint32_t* length) {
-  if (!ConvertInto(record, last_.length, out, at, length)) {
-    return Refuse(Damaged("record: a name, string or offset outside the record", last_.offset));
-  }
-  return ERROR_SUCCESS;
-}
-
 bool WideRecordToAnsi(const unsigned char* record, std::uint32_t length,
                       std::vector<unsigned char>* out, std::size_t at, std::uint32_t* written) {
-  return ConvertInto(record, length, out, at, written);
+  *written = ConvertRecord(record, length, out, at);
+  return *written != 0;
 }
