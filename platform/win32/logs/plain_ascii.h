@@ -110,14 +110,6 @@ inline UnitMarks MarkUnits(__m128i low, __m128i high) {
           static_cast<unsigned>(_mm_movemask_epi8(nul))};
 }
 
-// Sixteen units, their bytes stored at `to`.
-inline UnitMarks MarkSixteen(const unsigned char* units, char* to) {
-  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
-  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 16));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(low, high));
-  return MarkUnits(low, high);
-}
-
 // From four to sixteen units, as two groups of eight (or four, in the low
 // halves) that overlap where count is not their sum: a unit in both has
 // the same bytes and marks in both.
@@ -163,21 +155,37 @@ inline PlainCopy StopIn(UnitMarks marks, std::size_t width, std::size_t strings)
   return {marks.other != 0 ? static_cast<unsigned>(__builtin_ctz(marks.other)) : width, strings};
 }
 
-// CopyPlainStrings for more than sixteen units, sixteen at a time, the last
-// group overlapping those before it, whose marks are dropped.
+// CopyPlainStrings for more than sixteen units, sixteen at a time, then
+// the last sixteen, overlapping those before them, whose marks are
+// dropped. A group of plain units, the most of them, is passed with fewer
+// steps than it takes to mark it.
 [[gnu::noinline]] inline PlainCopy CopyManyPlainStrings(const unsigned char* units,
                                                         std::size_t count, std::size_t strings,
                                                         char* to) {
-  for (std::size_t i = 0; i < count;) {
-    const std::size_t at = count - i >= 16 ? i : count - 16;
-    UnitMarks marks = MarkSixteen(units + 2 * at, to + at);
-    marks.other &= ~0u << (i - at);
-    marks.nul &= ~0u << (i - at);
-    const PlainCopy copy = StopIn(marks, 16, strings);
-    if (copy.units != 16 || copy.strings == 0) return {at + copy.units, copy.strings};
-    strings = copy.strings;
-    i = at + 16;
+  // Whether the copy stops in the group at `at`, with *copy where.
+  const auto stops = [&](std::size_t at, unsigned unseen, PlainCopy* copy) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * at));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 2 * at + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_packus_epi16(low, high));
+    const __m128i odd = _mm_packs_epi16(NonPlainUnits(low), NonPlainUnits(high));
+    if ((~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(odd, _mm_setzero_si128()))) &
+         unseen & 0xFFFF) == 0) {
+      return false;
+    }
+    UnitMarks marks = MarkUnits(low, high);
+    marks.other &= unseen;
+    marks.nul &= unseen;
+    *copy = StopIn(marks, 16, strings);
+    copy->units += at;
+    strings = copy->strings;
+    return copy->units != at + 16 || strings == 0;
+  };
+  PlainCopy copy{};
+  std::size_t i = 0;
+  for (; count - i >= 16; i += 16) {
+    if (stops(i, ~0u, &copy)) return copy;
   }
+  if (i < count && stops(count - 16, ~0u << (16 - (count - i)), &copy)) return copy;
   return {count, strings};
 }
 
