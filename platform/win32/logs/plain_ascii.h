@@ -21,6 +21,24 @@ inline std::size_t CopyPlainAsciiFrom(std::size_t from, const unsigned char* uni
   return i;
 }
 
+// How far a copy of plain strings went: the units copied, and the strings
+// not ended yet.
+struct PlainCopy {
+  std::size_t units;
+  std::size_t strings;
+};
+
+// What CopyPlainStrings below does, one unit at a time.
+inline PlainCopy CopyPlainStringsOneByOne(const unsigned char* units, std::size_t count,
+                                          std::size_t strings, char* to) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (units[2 * i + 1] != 0 || units[2 * i] >= 0x80) return {i, strings};
+    to[i] = static_cast<char>(units[2 * i]);
+    if (units[2 * i] == 0 && --strings == 0) return {i + 1, 0};
+  }
+  return {count, strings};
+}
+
 // Copies units from the first on while they are all ASCII and none a NUL;
 // returns how many. `to` has room for `count` bytes, and what lies past the
 // copied ones there may be overwritten.
@@ -138,13 +156,6 @@ inline UnitMarks MarkTwoOverlapping(const unsigned char* units, std::size_t coun
           (marks.nul & kMask) | (marks.nul >> 8 & kMask) << last};
 }
 
-// How far a copy of plain strings went: the units copied, and the strings
-// not ended yet.
-struct PlainCopy {
-  std::size_t units;
-  std::size_t strings;
-};
-
 // Where copying a group of `width` units stops: just past the last
 // string's NUL, or at the first unit that is not ASCII, or at width.
 inline PlainCopy StopIn(UnitMarks marks, std::size_t width, std::size_t strings) {
@@ -199,12 +210,7 @@ inline PlainCopy CopyPlainStrings(const unsigned char* units, std::size_t count,
   if (count > 16) return CopyManyPlainStrings(units, count, strings, to);
   if (count >= 8) return StopIn(MarkTwoOverlapping<8>(units, count, to), count, strings);
   if (count >= 4) return StopIn(MarkTwoOverlapping<4>(units, count, to), count, strings);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (units[2 * i + 1] != 0 || units[2 * i] >= 0x80) return {i, strings};
-    to[i] = static_cast<char>(units[2 * i]);
-    if (units[2 * i] == 0 && --strings == 0) return {i + 1, 0};
-  }
-  return {count, strings};
+  return CopyPlainStringsOneByOne(units, count, strings, to);
 }
 #else
 // Only the i686 build of the test provider (tests/windows, evtfiles.dll,
@@ -215,21 +221,9 @@ inline std::size_t CopyPlainAscii(const unsigned char* units, std::size_t count,
   return CopyPlainAsciiFrom(0, units, count, to);
 }
 
-// How far a copy of plain strings went: the units copied, and the strings
-// not ended yet.
-struct PlainCopy {
-  std::size_t units;
-  std::size_t strings;
-};
-
 inline PlainCopy CopyPlainStrings(const unsigned char* units, std::size_t count,
                                   std::size_t strings, char* to) {
-  for (std::size_t i = 0; i < count; ++i) {
-    if (units[2 * i + 1] != 0 || units[2 * i] >= 0x80) return {i, strings};
-    to[i] = static_cast<char>(units[2 * i]);
-    if (units[2 * i] == 0 && --strings == 0) return {i + 1, 0};
-  }
-  return {count, strings};
+  return CopyPlainStringsOneByOne(units, count, strings, to);
 }
 #endif
 
