@@ -19,7 +19,8 @@ bool InRange(std::uint32_t offset, std::uint32_t length, std::uint32_t begin, st
 // record on, each with its NUL, at `to`, a surrogate pair as one
 // character; the bytes up to one for each unit before end may be
 // overwritten. Returns where the ANSI strings end, or nullptr when one has
-// no NUL before end.
+// no NUL before end. Kept out of line: the read's path, where the strings
+// are plain, then keeps its registers.
 [[gnu::noinline]] unsigned char* ConvertStrings(const unsigned char* record, std::uint32_t from,
                                                 std::uint32_t end, std::size_t strings,
                                                 unsigned char* to) {
@@ -66,7 +67,9 @@ unsigned char* PadTo4(const unsigned char* start, unsigned char* to) {
 
 // Converts the record into *out from offset `at` on, making out larger
 // when it needs more room; returns the converted record's size, or 0 when
-// an offset or a string does not lie inside the record.
+// an offset or a string does not lie inside the record. Inline in each
+// caller: called out of line it cost the walk about 20 instructions a
+// record.
 [[gnu::always_inline]] inline std::uint32_t ConvertRecord(const unsigned char* record,
                                                           std::uint32_t length,
                                                           std::vector<unsigned char>* into,
