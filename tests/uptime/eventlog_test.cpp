@@ -28,6 +28,9 @@
 
 namespace {
 
+constexpr DWORD kBackwardsFromNewest = EVENTLOG_SEQUENTIAL_READ | EVENTLOG_BACKWARDS_READ;
+constexpr DWORD kSeekBackwards = EVENTLOG_SEEK_READ | EVENTLOG_BACKWARDS_READ;
+
 class EventLogTest : public ::testing::Test {
  protected:
   void SetUp() override { setenv("EVENTLOG_DIR", logs_.path().c_str(), 1); }
@@ -42,15 +45,26 @@ class EventLogTest : public ::testing::Test {
     return log_;
   }
 
+  // Opens a log of the records and reads each, newest first, into buffer_
+  // for `check`.
+  void ReadEach(const std::vector<evt::RecordFields>& records,
+                const std::function<void(DWORD number)>& check) {
+    logs_.AddBytes("PC1", evt::BuildImage(records));
+    log_ = OpenEventLogA("PC1", "System");
+    ASSERT_NE(log_, nullptr);
+    for (DWORD n = static_cast<DWORD>(records.size()); n >= 1; --n) {
+      ASSERT_TRUE(ReadEventLogA(log_, kSeekBackwards, n, buffer_, sizeof buffer_, &read_, &needed_))
+          << n;
+      check(n);
+    }
+  }
+
   SavedLogDir logs_;
   HANDLE log_ = nullptr;
   unsigned char buffer_[4096] = {};
   DWORD read_ = 0;
   DWORD needed_ = 0;
 };
-
-constexpr DWORD kBackwardsFromNewest = EVENTLOG_SEQUENTIAL_READ | EVENTLOG_BACKWARDS_READ;
-constexpr DWORD kSeekBackwards = EVENTLOG_SEEK_READ | EVENTLOG_BACKWARDS_READ;
 
 EVENTLOGRECORD Head(const unsigned char* record) {
   EVENTLOGRECORD head;
@@ -182,11 +196,7 @@ TEST_F(EventLogTest, TextsConvertAlikeWhereverTheirCharactersFall) {
       }
     }
   }
-  logs_.AddBytes("PC1", evt::BuildImage(records));
-  log_ = OpenEventLogA("PC1", "System");
-  ASSERT_NE(log_, nullptr);
-  for (DWORD n = static_cast<DWORD>(records.size()); n >= 1; --n) {
-    ASSERT_TRUE(ReadEventLogA(log_, kSeekBackwards, n, buffer_, sizeof buffer_, &read_, &needed_));
+  ReadEach(records, [&](DWORD n) {
     const EVENTLOGRECORD head = Head(buffer_);
     const std::string& ansi = expected[n - 1];
     const char* names = reinterpret_cast<const char*>(buffer_ + 56);
@@ -197,7 +207,38 @@ TEST_F(EventLogTest, TextsConvertAlikeWhereverTheirCharactersFall) {
     EXPECT_EQ(strings + ansi.size() + 1, ansi) << n;
     EXPECT_EQ(head.StringOffset,
               evt::RoundUp4(static_cast<std::uint32_t>(56 + 2 * (ansi.size() + 1))));
+  });
+}
+
+// A record's strings are converted together while they are plain ASCII:
+// every string's end, and a character that is not plain, at every place in
+// and around the groups of units, the last of which overlaps the one
+// before it.
+TEST_F(EventLogTest, StringsConvertAlikeWhereverTheirEndsFall) {
+  std::vector<evt::RecordFields> records;
+  std::vector<std::vector<std::string>> expected;
+  for (std::size_t first = 0; first <= 34; ++first) {
+    for (std::size_t second = 0; second <= 34; second += 1 + first % 3) {
+      evt::RecordFields record;
+      record.number = static_cast<std::uint32_t>(records.size() + 1);
+      record.source = "S";
+      record.computer = "PC1";
+      const std::string last = second % 2 == 0 ? "x" : "\xC3\xBCx";  // üx
+      record.strings = {std::string(first, 'a'), std::string(second, 'b'), "", last};
+      records.push_back(record);
+      expected.push_back(
+          {std::string(first, 'a'), std::string(second, 'b'), "", second % 2 == 0 ? "x" : "\xFCx"});
+    }
   }
+  ReadEach(records, [&](DWORD n) {
+    const EVENTLOGRECORD head = Head(buffer_);
+    const char* text = reinterpret_cast<const char*>(buffer_ + head.StringOffset);
+    for (const std::string& ansi : expected[n - 1]) {
+      EXPECT_EQ(text, ansi) << n;
+      text += ansi.size() + 1;
+    }
+    EXPECT_EQ(reinterpret_cast<const unsigned char*>(text), buffer_ + head.DataOffset) << n;
+  });
 }
 
 TEST_F(EventLogTest, AWrappedLogReadsLikeTheSameRecordsInARow) {

@@ -15,29 +15,42 @@ bool InRange(std::uint32_t offset, std::uint32_t length, std::uint32_t begin, st
   return offset >= begin && offset <= end && length <= end - offset;
 }
 
-// Writes the ANSI form of the UTF-16 string at *at in the record, with its
-// NUL, at `to`, a surrogate pair as one character, and moves *at past the
-// string; the bytes up to one for each unit before end may be overwritten.
-// Returns where the ANSI string ends, or nullptr when it has no NUL before
-// end.
-inline unsigned char* ConvertString(const unsigned char* record, std::uint32_t* at,
-                                    std::uint32_t end, unsigned char* to) {
-  for (std::uint32_t from = *at; from + 2 <= end;) {
-    const std::size_t plain =
-        CopyPlainAscii(record + from, (end - from) / 2, reinterpret_cast<char*>(to));
-    to += plain;
-    from += static_cast<std::uint32_t>(2 * plain);
-    if (from + 2 > end) break;
-    if (record[from] == 0 && record[from + 1] == 0) {
-      *to++ = 0;
-      *at = from + 2;
-      return to;
-    }
+// Writes the ANSI forms of the `strings` UTF-16 strings from `from` in the
+// record on, each with its NUL, at `to`, a surrogate pair as one
+// character; the bytes up to one for each unit before end may be
+// overwritten. Returns where the ANSI strings end, or nullptr when one has
+// no NUL before end. Kept out of line: the read's path, where the strings
+// are plain, then keeps its registers.
+[[gnu::noinline]] unsigned char* ConvertStrings(const unsigned char* record, std::uint32_t from,
+                                                std::uint32_t end, std::size_t strings,
+                                                unsigned char* to) {
+  while (strings != 0) {
+    if (from + 2 > end) return nullptr;
+    const PlainCopy plain =
+        CopyPlainStrings(record + from, (end - from) / 2, strings, reinterpret_cast<char*>(to));
+    to += plain.units;
+    from += static_cast<std::uint32_t>(2 * plain.units);
+    strings = plain.strings;
+    if (strings == 0 || from + 2 > end) continue;
     std::size_t used = 0;
     *to++ = text::Utf16ToWindows1252(record + from, (end - from) / 2, &used);
     from += static_cast<std::uint32_t>(2 * used);
   }
-  return nullptr;
+  return to;
+}
+
+// ConvertStrings without its loop for strings that are plain ASCII all
+// through, the most of them; it goes on from the first unit that is not.
+inline unsigned char* ConvertPlainStrings(const unsigned char* record, std::uint32_t from,
+                                          std::uint32_t end, std::size_t strings,
+                                          unsigned char* to) {
+  if (strings == 0) return to;
+  if (from + 2 > end) return nullptr;
+  const PlainCopy plain =
+      CopyPlainStrings(record + from, (end - from) / 2, strings, reinterpret_cast<char*>(to));
+  if (plain.strings == 0) return to + plain.units;
+  return ConvertStrings(record, from + static_cast<std::uint32_t>(2 * plain.units), end,
+                        plain.strings, to + plain.units);
 }
 
 unsigned char* CopyBytes(const unsigned char* from, std::uint32_t count, unsigned char* to) {
@@ -52,10 +65,15 @@ unsigned char* PadTo4(const unsigned char* start, unsigned char* to) {
   return to + (0u - static_cast<std::uint32_t>(to - start)) % 4;
 }
 
-// Converts the record to `out`, which must have room for ConvertedSizeLimit
-// bytes; returns the converted record's size, or 0 when an offset or a
-// string does not lie inside the record.
-std::uint32_t ConvertRecord(const unsigned char* record, std::uint32_t length, unsigned char* out) {
+// Converts the record into *out from offset `at` on, making out larger
+// when it needs more room; returns the converted record's size, or 0 when
+// an offset or a string does not lie inside the record. Inline in each
+// caller: called out of line it cost the walk about 20 instructions a
+// record.
+[[gnu::always_inline]] inline std::uint32_t ConvertRecord(const unsigned char* record,
+                                                          std::uint32_t length,
+                                                          std::vector<unsigned char>* into,
+                                                          std::size_t at) {
   const std::uint32_t body_end = length - 4;
   const std::uint16_t string_count = Load16(record + kRecordNumStrings);
   const std::uint32_t string_offset = Load32(record + kRecordStringOffset);
@@ -68,20 +86,27 @@ std::uint32_t ConvertRecord(const unsigned char* record, std::uint32_t length, u
       (string_count != 0 && !InRange(string_offset, 0, kRecordHeaderSize, body_end))) {
     return 0;
   }
+  // Room enough: the names and strings give at most one byte per two of
+  // the body, and the bytes a string's conversion may overwrite past its
+  // end at most one per two more, the two together at most one per byte of
+  // the body; the SID and data (checked to lie in the body) are copied as
+  // they are, with up to 3 bytes of padding after each of two parts.
+  const std::size_t room = std::size_t{length} + sid_length + data_length + 8;
+  if (into->size() - at < room) into->resize(at + room);
+  unsigned char* const out = into->data() + at;
 
   std::memcpy(out, record, kRecordHeaderSize);
-  std::uint32_t at = kRecordHeaderSize;
-  unsigned char* to = ConvertString(record, &at, body_end, out + kRecordHeaderSize);
-  if (to == nullptr || (to = ConvertString(record, &at, body_end, to)) == nullptr) return 0;
+  // The source's name and the computer's.
+  unsigned char* to =
+      ConvertPlainStrings(record, kRecordHeaderSize, body_end, 2, out + kRecordHeaderSize);
+  if (to == nullptr) return 0;
   to = PadTo4(out, to);
   const auto offset = [out](const unsigned char* p) { return static_cast<std::uint32_t>(p - out); };
   Store32(out + kRecordSidOffset, offset(to));
   to = CopyBytes(record + sid_offset, sid_length, to);
   Store32(out + kRecordStringOffset, offset(to));
-  at = string_offset;
-  for (std::uint16_t i = 0; i < string_count; ++i) {
-    if ((to = ConvertString(record, &at, body_end, to)) == nullptr) return 0;
-  }
+  to = ConvertPlainStrings(record, string_offset, body_end, string_count, to);
+  if (to == nullptr) return 0;
   Store32(out + kRecordDataOffset, offset(to));
   to = CopyBytes(record + data_offset, data_length, to);
   to = PadTo4(out, to);
@@ -89,28 +114,6 @@ std::uint32_t ConvertRecord(const unsigned char* record, std::uint32_t length, u
   Store32(out + kRecordLength, total);
   Store32(to, total);
   return total;
-}
-
-// Room enough for the converted record: the names and strings give at most
-// one byte per two of the body, and the bytes a string's conversion may
-// overwrite past its end at most one per two more, the two together at most
-// one per byte of the body; the SID and data (each checked to lie in the
-// body) are copied as they are, with up to 3 bytes of padding after each of
-// two parts.
-std::size_t ConvertedSizeLimit(const unsigned char* record, std::uint32_t length) {
-  const std::uint32_t sid = Load32(record + kRecordSidLength);
-  const std::uint32_t data = Load32(record + kRecordDataLength);
-  return static_cast<std::size_t>(length) + (sid < length ? sid : length) +
-         (data < length ? data : length) + 8;
-}
-
-// What WideRecordToAnsi does, inline in the reader's own reads.
-inline bool ConvertInto(const unsigned char* record, std::uint32_t length,
-                        std::vector<unsigned char>* out, std::size_t at, std::uint32_t* written) {
-  const std::size_t room = ConvertedSizeLimit(record, length);
-  if (out->size() - at < room) out->resize(at + room);
-  *written = ConvertRecord(record, length, out->data() + at);
-  return *written != 0;
 }
 
 }  // namespace
@@ -284,14 +287,32 @@ Damage EvtReader::Locate(std::uint32_t number, const unsigned char** bytes) {
   return kSound;
 }
 
+[[gnu::always_inline]] inline DWORD EvtReader::WriteConverted(const unsigned char* record,
+                                                              std::vector<unsigned char>* out,
+                                                              std::size_t at,
+                                                              std::uint32_t* length) {
+  *length = ConvertRecord(record, last_.length, out, at);
+  if (*length == 0) {
+    return Refuse(Damaged("record: a name, string or offset outside the record", last_.offset));
+  }
+  return ERROR_SUCCESS;
+}
+
 DWORD EvtReader::WriteAnsi(std::uint32_t number, std::vector<unsigned char>* out, std::size_t at,
                            std::uint32_t* length) {
   if (!Holds(number)) return Refuse(Damaged("record not found", 0));
+  // A walk steps back from the record it read last; the step's bytes stay
+  // out of memory.
+  if (number != last_.number - 1) return WriteLocated(number, out, at, length);
   const unsigned char* record = nullptr;
-  if (Damage damage =
-          number == last_.number - 1 ? Previous(last_, &last_, &record) : Locate(number, &record)) {
-    return Refuse(damage);
-  }
+  if (Damage damage = Previous(last_, &last_, &record)) return Refuse(damage);
+  return WriteConverted(record, out, at, length);
+}
+
+DWORD EvtReader::WriteLocated(std::uint32_t number, std::vector<unsigned char>* out, std::size_t at,
+                              std::uint32_t* length) {
+  const unsigned char* record = nullptr;
+  if (Damage damage = Locate(number, &record)) return Refuse(damage);
   // A record known from before is fetched again, as its bytes may have been
   // read again since it was found: what is converted must still be the
   // record.
@@ -303,13 +324,11 @@ DWORD EvtReader::WriteAnsi(std::uint32_t number, std::vector<unsigned char>* out
       return Refuse(Damaged("record changed while it was read", last_.offset));
     }
   }
-  if (!ConvertInto(record, last_.length, out, at, length)) {
-    return Refuse(Damaged("record: a name, string or offset outside the record", last_.offset));
-  }
-  return ERROR_SUCCESS;
+  return WriteConverted(record, out, at, length);
 }
 
 bool WideRecordToAnsi(const unsigned char* record, std::uint32_t length,
                       std::vector<unsigned char>* out, std::size_t at, std::uint32_t* written) {
-  return ConvertInto(record, length, out, at, written);
+  *written = ConvertRecord(record, length, out, at);
+  return *written != 0;
 }

@@ -78,6 +78,12 @@ class EvtReader : public SavedLogReader {
   // size. *bytes are the record's as its step read them, or nullptr when it
   // was known already and no step read it.
   Damage Locate(std::uint32_t number, const unsigned char** bytes);
+  // WriteAnsi for a record that is not the one before the last read.
+  DWORD WriteLocated(std::uint32_t number, std::vector<unsigned char>* out, std::size_t at,
+                     std::uint32_t* length);
+  // WriteAnsi for the record last_ with these bytes.
+  DWORD WriteConverted(const unsigned char* record, std::vector<unsigned char>* out, std::size_t at,
+                       std::uint32_t* length);
 
   std::uint32_t size_ = 0;
   Position oldest_;
