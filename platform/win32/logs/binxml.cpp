@@ -178,8 +178,9 @@ const TemplatePlan* ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t 
                                         Damage* damage) {
   const std::uint64_t key =
       static_cast<std::uint64_t>(definition) << 8 | static_cast<unsigned>(section);
+  // No template lies in the chunk's header, so no key is 0, a slot's none.
   const RecentPlan& recent = recent_plans_[(definition ^ definition >> 8) % kRecentPlans];
-  if (recent.key == key && recent.plan != nullptr) return recent.plan;
+  if (recent.key == key) return recent.plan;
   return NewPlan(definition, size, section, key, damage);
 }
 
