@@ -101,7 +101,10 @@ void ChunkEvents::StartChunk(const unsigned char* chunk, std::uint32_t size, std
   // Cleared as bytes: filled entry by entry, the tables cost more than the
   // rest of a chunk's start.
   static_assert(std::is_trivially_copyable<RecentPlan>::value, "cleared as bytes");
-  std::memset(static_cast<void*>(chunk_plans_.data()), 0, chunk_plans_.size() * sizeof(RecentPlan));
+  if (!chunk_plans_.empty()) {  // none before the first plan
+    std::memset(static_cast<void*>(chunk_plans_.data()), 0,
+                chunk_plans_.size() * sizeof(RecentPlan));
+  }
   chunk_plan_count_ = 0;
   ++chunk_number_;
   std::memset(static_cast<void*>(recent_plans_), 0, sizeof recent_plans_);
