@@ -811,6 +811,53 @@ TEST_F(EvtxReaderTest, APlanKeptFromTheChunkBeforeServesOnlyTheSameBytes) {
   }
 }
 
+// Every byte of a template's body counts where a plan is kept: the boot's
+// template, defined in a chunk after another event's template (its
+// names then elsewhere and its body at another offset than in the chunk
+// before), each byte of its body changed in turn. The log reads as its
+// chunks read alone.
+TEST_F(EvtxReaderTest, AKeptPlanServesNoTemplateWithAByteOfItsBodyChanged) {
+  const std::vector<EvtxEvent> events = {ServiceEvent(kBoot - 60), Boot(kBoot)};
+  EvtxEvent other = ServiceEvent(kBoot - 120);
+  other.strings = {"a", "b", "c", "d", "e", "f", "g"};
+  const std::vector<unsigned char> older = EvtxChunk(1000, events);
+  std::vector<ReadRecord> older_alone;
+  ASSERT_TRUE(ReadAll(EvtxFile({older}, 0, 0, 1), &older_alone));
+  const std::vector<unsigned char> newer = EvtxChunk(1002, {other, events[0], events[1]});
+  const auto load32 = [&](std::uint32_t at) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, &newer[at], 4);
+    return value;
+  };
+  // The boot, the chunk's last record, carries its template's definition.
+  std::uint32_t record = 512;
+  for (int i = 0; i < 2; ++i) record += load32(record + 4);
+  const std::uint32_t instance = record + 24 + 4;  // past the fragment header
+  ASSERT_EQ(newer[instance], 0x0C);
+  const std::uint32_t definition = load32(instance + 6);
+  ASSERT_EQ(definition, instance + 10);
+  const std::uint32_t body = definition + 24;
+  const std::uint32_t size = load32(definition + 20);
+  for (std::uint32_t at = body; at < body + size; ++at) {
+    std::vector<unsigned char> changed = newer;
+    changed[at] ^= 0xFF;
+    std::vector<ReadRecord> both;
+    std::vector<ReadRecord> alone = older_alone;
+    std::vector<ReadRecord> changed_alone;
+    DWORD both_error = 0;
+    DWORD alone_error = 0;
+    const bool read = ReadAll(EvtxFile({changed}, 0, 0, 1), &changed_alone, &alone_error);
+    ASSERT_EQ(ReadAll(EvtxFile({older, changed}, 0, 1, 2), &both, &both_error), read)
+        << "byte " << at - body;
+    if (!read) {
+      ASSERT_EQ(both_error, alone_error) << "byte " << at - body;
+      continue;
+    }
+    alone.insert(alone.end(), changed_alone.begin(), changed_alone.end());
+    ASSERT_EQ(both, alone) << "byte " << at - body;
+  }
+}
+
 // Every refusal says why and where, on request: one line on standard error
 // per damage met, naming the kind of damage and its file offset, for the
 // .evtx reader's families of damage and the .evt reader's. Standard output

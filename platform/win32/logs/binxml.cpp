@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -35,6 +36,29 @@ bool Small(const TemplatePlan& plan) {
          kPlanRoom;
 }
 
+std::uint64_t Word(const unsigned char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// A template's spans between names and its names' texts are mostly a few
+// dozen bytes, which a call to memcmp each cost more to compare than the
+// comparison itself (bench/RESULTS.md).
+bool SameBytes(const unsigned char* a, const unsigned char* b, std::uint32_t size) {
+  if (size > 64) return std::memcmp(a, b, size) == 0;
+  if (size < 8) {
+    for (std::uint32_t i = 0; i < size; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+  for (std::uint32_t i = 0; i + 8 < size; i += 8) {
+    if (Word(a + i) != Word(b + i)) return false;
+  }
+  return Word(a + size - 8) == Word(b + size - 8);
+}
+
 // Whether the name at `offset` lies in the chunk of `size` bytes as the
 // compiler requires and has the text of `name` in `plan`.
 bool SameName(const unsigned char* chunk, std::uint32_t size, const TemplatePlan& plan,
@@ -44,8 +68,9 @@ bool SameName(const unsigned char* chunk, std::uint32_t size, const TemplatePlan
     return false;
   }
   return 2 * (Load16(chunk + offset + kNameCountAt) + 2u) == name.text_size &&
-         std::memcmp(chunk + offset + kNameCountAt, plan.names.data() + name.text_at,
-                     name.text_size) == 0;
+         SameBytes(chunk + offset + kNameCountAt,
+                   reinterpret_cast<const unsigned char*>(plan.names.data()) + name.text_at,
+                   name.text_size);
 }
 
 // The values whose descriptors (four bytes each) are at `descriptors`, the
@@ -109,10 +134,16 @@ void ChunkEvents::StartChunk(const unsigned char* chunk, std::uint32_t size, std
       plans_.erase(entry);
     }
   }
-  std::fill(chunk_plans_.begin(), chunk_plans_.end(), RecentPlan());
+  // Cleared as bytes: filled entry by entry, the tables cost more than the
+  // rest of a chunk's start.
+  static_assert(std::is_trivially_copyable<RecentPlan>::value, "cleared as bytes");
+  if (!chunk_plans_.empty()) {  // none before the first plan
+    std::memset(static_cast<void*>(chunk_plans_.data()), 0,
+                chunk_plans_.size() * sizeof(RecentPlan));
+  }
   chunk_plan_count_ = 0;
   ++chunk_number_;
-  std::fill(std::begin(recent_plans_), std::end(recent_plans_), RecentPlan());
+  std::memset(static_cast<void*>(recent_plans_), 0, sizeof recent_plans_);
   names_->Clear();
 }
 
@@ -186,8 +217,9 @@ const TemplatePlan* ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t 
                                         Damage* damage) {
   const std::uint64_t key =
       static_cast<std::uint64_t>(definition) << 8 | static_cast<unsigned>(section);
+  // No template lies in the chunk's header, so no key is 0, a slot's none.
   const RecentPlan& recent = recent_plans_[(definition ^ definition >> 8) % kRecentPlans];
-  if (recent.key == key && recent.plan != nullptr) return recent.plan;
+  if (recent.key == key) return recent.plan;
   return NewPlan(definition, size, section, key, damage);
 }
 
@@ -217,14 +249,14 @@ bool ChunkEvents::SameMeaning(const TemplatePlan& plan, std::uint32_t definition
   }
   std::uint32_t from = 0;
   for (const NameReference& name : plan.references) {
-    if (std::memcmp(now + from, was + from, name.at - from) != 0) return false;
+    if (!SameBytes(now + from, was + from, name.at - from)) return false;
     const std::uint32_t offset = Load32(now + name.at);
     if ((offset == body + name.at + 4) != name.in_place ||
         !SameName(chunk_, size_, plan, name, offset))
       return false;
     from = name.at + 4 + (name.in_place ? kNameCountAt + name.text_size : 0);
   }
-  return std::memcmp(now + from, was + from, size - from) == 0;
+  return SameBytes(now + from, was + from, size - from);
 }
 
 // Kept out of PlanAt, which every event calls: inlined there, the
