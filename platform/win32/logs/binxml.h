@@ -79,11 +79,10 @@ class ChunkEvents {
                   Collected* found);
   // The plan of the template at `definition`, made at its first use in the
   // chunk or kept from a chunk before where its template means the same;
-  // none, and *damage set, when the template is damaged.
-  const TemplatePlan* PlanAt(std::uint32_t definition, std::uint32_t size, int section,
-                             Damage* damage);
+  // none, and plan_damage_ set, when the template is damaged.
+  const TemplatePlan* PlanAt(std::uint32_t definition, std::uint32_t size, int section);
   [[gnu::noinline]] const TemplatePlan* NewPlan(std::uint32_t definition, std::uint32_t size,
-                                                int section, std::uint64_t key, Damage* damage);
+                                                int section, std::uint64_t key);
   const TemplatePlan* PlanOf(std::uint32_t definition, std::uint32_t size, int section,
                              Damage* damage);
   // Whether the template of `size` bytes at `definition` makes `plan`, and
@@ -131,6 +130,9 @@ class ChunkEvents {
   // One array per level of nesting, kept for the next event.
   std::vector<std::vector<Value>> values_;
   std::vector<PendingPart> pending_parts_;  // while a plan is made, kept for the next
+  // Why PlanAt found none: a member, not an argument, since a local whose
+  // address is taken costs each event a stack guard.
+  Damage plan_damage_;
 };
 
 }  // namespace evtx
