@@ -75,6 +75,9 @@ class ChunkEvents {
   Damage Fragment(Cursor* in, int section, int depth, Collected* found);
   Damage Instance(Cursor* in, int section, int depth, Collected* found);
   [[gnu::noinline]] Damage OwnElements(Cursor* in, int section, int depth, Collected* found);
+  // The BinXML of a value, one level deeper. Kept out of Evaluate, which
+  // its cursor, passed by its address, would cost a stack guard.
+  [[gnu::noinline]] Damage Nested(const Value& value, int section, int depth, Collected* found);
   Damage Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count, int depth,
                   Collected* found);
   // The plan of the template at `definition`, made at its first use in the

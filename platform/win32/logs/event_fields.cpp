@@ -244,15 +244,17 @@ bool TakeName(const unsigned char* chunk, const Value& value, NameField name) {
   return true;
 }
 
+// The seconds written straight to the field, which Combine sets anew
+// where the time is not held: a local whose address is taken would cost
+// every call of Evaluate a stack guard.
 bool TakeTime(const unsigned char* chunk, const Value& value, Collected* found) {
   const unsigned char* bytes = chunk + value.at;
-  std::uint32_t seconds = 0;
+  std::uint32_t* seconds = &found->time_created;
   const bool held =
-      value.type == kTypeFiletime && value.size == 8 ? SecondsFromFiletime(Load64(bytes), &seconds)
-      : value.type == kTypeSystemtime && value.size == 16 ? SecondsFromSystemTime(bytes, &seconds)
+      value.type == kTypeFiletime && value.size == 8 ? SecondsFromFiletime(Load64(bytes), seconds)
+      : value.type == kTypeSystemtime && value.size == 16 ? SecondsFromSystemTime(bytes, seconds)
                                                           : false;
   if (!held) return false;
-  found->time_created = seconds;
   found->has_time = true;
   return true;
 }
@@ -282,6 +284,11 @@ bool LeftOut(const Action& action, const Value& value) {
 
 }  // namespace
 
+Damage ChunkEvents::Nested(const Value& value, int section, int depth, Collected* found) {
+  Cursor nested(chunk_, value.at, value.at + value.size);
+  return Fragment(&nested, section, depth + 1, found);
+}
+
 Damage ChunkEvents::Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count,
                              int depth, Collected* found) {
   // A value the event does not have is damage, not one it left out: the
@@ -305,8 +312,7 @@ Damage ChunkEvents::Evaluate(const TemplatePlan& plan, const Value* values, std:
         if (value->type == kTypeNull) continue;
         if (value->type != kTypeBinXml)
           return Damaged("BinXML: a value of elements that is no BinXML", offset_ + value->at);
-        Cursor nested(chunk_, value->at, value->at + value->size);
-        if (Damage damage = Fragment(&nested, action->section, depth + 1, found)) return damage;
+        if (Damage damage = Nested(*value, action->section, depth, found)) return damage;
         continue;
       }
       case Step::kTextString:
