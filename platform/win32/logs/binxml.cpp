@@ -213,14 +213,13 @@ Damage ChunkEvents::OwnElements(Cursor* in, int section, int depth, Collected* f
   return Evaluate(plan, nullptr, 0, depth, found);
 }
 
-const TemplatePlan* ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t size, int section,
-                                        Damage* damage) {
+const TemplatePlan* ChunkEvents::PlanAt(std::uint32_t definition, std::uint32_t size, int section) {
   const std::uint64_t key =
       static_cast<std::uint64_t>(definition) << 8 | static_cast<unsigned>(section);
   // No template lies in the chunk's header, so no key is 0, a slot's none.
   const RecentPlan& recent = recent_plans_[(definition ^ definition >> 8) % kRecentPlans];
   if (recent.key == key) return recent.plan;
-  return NewPlan(definition, size, section, key, damage);
+  return NewPlan(definition, size, section, key);
 }
 
 void ChunkEvents::Spare(std::unique_ptr<TemplatePlan> plan) {
@@ -262,11 +261,11 @@ bool ChunkEvents::SameMeaning(const TemplatePlan& plan, std::uint32_t definition
 // Kept out of PlanAt, which every event calls: inlined there, the
 // registers the compiler saves made each call dearer (bench/RESULTS.md).
 const TemplatePlan* ChunkEvents::NewPlan(std::uint32_t definition, std::uint32_t size, int section,
-                                         std::uint64_t key, Damage* damage) {
+                                         std::uint64_t key) {
   RecentPlan& recent = recent_plans_[(definition ^ definition >> 8) % kRecentPlans];
   RecentPlan& known = ChunkPlan(key);
   if (known.plan == nullptr) {
-    known.plan = PlanOf(definition, size, section, damage);
+    known.plan = PlanOf(definition, size, section, &plan_damage_);
     if (known.plan == nullptr) return nullptr;
     known.key = key;
     ++chunk_plan_count_;
@@ -365,9 +364,8 @@ Damage ChunkEvents::Instance(Cursor* in, int section, int depth, Collected* foun
   const std::uint32_t size = Load32(chunk_ + definition + 20);
   // The first event to use a template carries its definition here.
   if (definition == in->at() && !in->Skip(kTemplateHeaderSize + size)) return Unsound();
-  Damage damage;
-  const TemplatePlan* plan = PlanAt(definition, size, section, &damage);
-  if (plan == nullptr) return damage;
+  const TemplatePlan* plan = PlanAt(definition, size, section);
+  if (plan == nullptr) return plan_damage_;
 
   std::uint32_t count = 0;
   if (!in->Dword(&count) || count > (in->end() - in->at()) / 4) {

@@ -75,15 +75,17 @@ class ChunkEvents {
   Damage Fragment(Cursor* in, int section, int depth, Collected* found);
   Damage Instance(Cursor* in, int section, int depth, Collected* found);
   [[gnu::noinline]] Damage OwnElements(Cursor* in, int section, int depth, Collected* found);
+  // The BinXML of a value, one level deeper. Kept out of Evaluate, which
+  // its cursor, passed by its address, would cost a stack guard.
+  [[gnu::noinline]] Damage Nested(const Value& value, int section, int depth, Collected* found);
   Damage Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count, int depth,
                   Collected* found);
   // The plan of the template at `definition`, made at its first use in the
   // chunk or kept from a chunk before where its template means the same;
-  // none, and *damage set, when the template is damaged.
-  const TemplatePlan* PlanAt(std::uint32_t definition, std::uint32_t size, int section,
-                             Damage* damage);
+  // none, and plan_damage_ set, when the template is damaged.
+  const TemplatePlan* PlanAt(std::uint32_t definition, std::uint32_t size, int section);
   [[gnu::noinline]] const TemplatePlan* NewPlan(std::uint32_t definition, std::uint32_t size,
-                                                int section, std::uint64_t key, Damage* damage);
+                                                int section, std::uint64_t key);
   const TemplatePlan* PlanOf(std::uint32_t definition, std::uint32_t size, int section,
                              Damage* damage);
   // Whether the template of `size` bytes at `definition` makes `plan`, and
@@ -131,6 +133,9 @@ class ChunkEvents {
   // One array per level of nesting, kept for the next event.
   std::vector<std::vector<Value>> values_;
   std::vector<PendingPart> pending_parts_;  // while a plan is made, kept for the next
+  // Why PlanAt found none: a member, not an argument, since a local whose
+  // address is taken costs each event a stack guard.
+  Damage plan_damage_;
 };
 
 }  // namespace evtx

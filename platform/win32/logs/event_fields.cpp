@@ -174,10 +174,10 @@ bool LeftOut(const Action& action, const Part* parts, const Value* values, std::
 
 // The one quick way, for a field of one part that needs no text made of
 // it: literal text of a plan that the chunk keeps, pointed to (TakeText),
-// or a value taken as it is (TakeValue: a string, a FILETIME or
-// SYSTEMTIME, an unsigned number of up to 32 bits, a security identifier,
-// binary data; for an event's string, the text of a value of one item of
-// a fixed size too). It takes only what it reads as Combine would and leaves
+// or a value taken as it is (a string, a FILETIME or SYSTEMTIME, an
+// unsigned number of up to 32 bits, a security identifier, binary data;
+// for an event's string, the text of a value of one item of a fixed size
+// too; one function for each). It takes only what it reads as Combine would and leaves
 // the rest, damage included, to Combine (a test holds the two to the same
 // records). Most fields of a System log are taken this way, and a walk
 // with Combine alone costs several times as much (bench/RESULTS.md).
@@ -199,7 +199,8 @@ bool TakeText(const TemplatePlan& plan, Target target, const Part& part, Collect
 }
 
 // The unsigned types of 8, 16 and 32 bits.
-bool TakeNumber(const Value& value, const unsigned char* bytes, std::uint32_t* number) {
+bool TakeNumber(const unsigned char* chunk, const Value& value, std::uint32_t* number) {
+  const unsigned char* bytes = chunk + value.at;
   switch (value.type) {
     case kTypeUInt8:
       if (value.size != 1) return false;
@@ -218,72 +219,75 @@ bool TakeNumber(const Value& value, const unsigned char* bytes, std::uint32_t* n
   }
 }
 
-bool TakeValue(const unsigned char* chunk, Target target, const Value& value, Collected* found) {
-  EventFields* event = found->event;
+bool TakeString(const unsigned char* chunk, const Value& value, EventFields* event) {
   const unsigned char* bytes = chunk + value.at;
-  switch (target) {
-    case Target::kString: {
-      if (StringsFull(*event)) return true;
-      if (value.type == kTypeString) {
-        AppendAnsi(bytes, value.size / 2, &event->strings);
-      } else {
-        // A number, GUID or time, whose text holds no NUL.
-        const std::size_t length =
-            PutItemText(value.type, bytes, value.size, event->strings.Room(kItemTextLimit));
-        if (length == 0) return false;
-        event->strings.Grow(length);
-      }
-      EndString(event);
-      return true;
-    }
-    case Target::kProviderName:
-    case Target::kSourceName:
-    case Target::kComputer: {
-      if (value.type != kTypeString) return false;
-      const NameField name = NameFieldOf(target, found);
-      name.own->clear();
-      AppendAnsi(bytes, value.size / 2, name.own);
-      Show(*name.own, name.view);
-      return true;
-    }
-    case Target::kTimeCreated: {
-      std::uint32_t seconds = 0;
-      const bool held = value.type == kTypeFiletime && value.size == 8
-                            ? SecondsFromFiletime(Load64(bytes), &seconds)
-                        : value.type == kTypeSystemtime && value.size == 16
-                            ? SecondsFromSystemTime(bytes, &seconds)
-                            : false;
-      if (!held) return false;
-      found->time_created = seconds;
-      found->has_time = true;
-      return true;
-    }
-    case Target::kEventId:
-      return TakeNumber(value, bytes, &found->event_id);
-    case Target::kQualifiers:
-      return TakeNumber(value, bytes, &found->qualifiers);
-    case Target::kLevel:
-      return TakeNumber(value, bytes, &found->level);
-    case Target::kTask:
-      return TakeNumber(value, bytes, &found->task);
-    case Target::kUser:
-      // Windows' security identifiers have at most 15 sub-authorities; the
-      // text of a longer one is no identifier to Combine.
-      if (value.type != kTypeSid || !IsSid(bytes, value.size) || bytes[1] > 15) return false;
-      event->sid = bytes;
-      event->sid_size = value.size;
-      return true;
-    case Target::kBinary:
-      if (value.type != kTypeBinary) return false;
-      event->data = bytes;
-      event->data_size = value.size;
-      return true;
-    default:
-      return false;
+  if (StringsFull(*event)) return true;
+  if (value.type == kTypeString) {
+    AppendAnsi(bytes, value.size / 2, &event->strings);
+  } else {
+    // A number, GUID or time, whose text holds no NUL.
+    const std::size_t length =
+        PutItemText(value.type, bytes, value.size, event->strings.Room(kItemTextLimit));
+    if (length == 0) return false;
+    event->strings.Grow(length);
   }
+  EndString(event);
+  return true;
+}
+
+bool TakeName(const unsigned char* chunk, const Value& value, NameField name) {
+  const unsigned char* bytes = chunk + value.at;
+  if (value.type != kTypeString) return false;
+  name.own->clear();
+  AppendAnsi(bytes, value.size / 2, name.own);
+  Show(*name.own, name.view);
+  return true;
+}
+
+// The seconds written straight to the field, which Combine sets anew
+// where the time is not held: a local whose address is taken would cost
+// every call of Evaluate a stack guard.
+bool TakeTime(const unsigned char* chunk, const Value& value, Collected* found) {
+  const unsigned char* bytes = chunk + value.at;
+  std::uint32_t* seconds = &found->time_created;
+  const bool held =
+      value.type == kTypeFiletime && value.size == 8 ? SecondsFromFiletime(Load64(bytes), seconds)
+      : value.type == kTypeSystemtime && value.size == 16 ? SecondsFromSystemTime(bytes, seconds)
+                                                          : false;
+  if (!held) return false;
+  found->has_time = true;
+  return true;
+}
+
+bool TakeUser(const unsigned char* chunk, const Value& value, EventFields* event) {
+  const unsigned char* bytes = chunk + value.at;
+  // Windows' security identifiers have at most 15 sub-authorities; the
+  // text of a longer one is no identifier to Combine.
+  if (value.type != kTypeSid || !IsSid(bytes, value.size) || bytes[1] > 15) return false;
+  event->sid = bytes;
+  event->sid_size = value.size;
+  return true;
+}
+
+bool TakeBinary(const unsigned char* chunk, const Value& value, EventFields* event) {
+  const unsigned char* bytes = chunk + value.at;
+  if (value.type != kTypeBinary) return false;
+  event->data = bytes;
+  event->data_size = value.size;
+  return true;
+}
+
+// An optional value that the event leaves out takes its element along.
+bool LeftOut(const Action& action, const Value& value) {
+  return value.type == kTypeNull && action.all_optional;
 }
 
 }  // namespace
+
+Damage ChunkEvents::Nested(const Value& value, int section, int depth, Collected* found) {
+  Cursor nested(chunk_, value.at, value.at + value.size);
+  return Fragment(&nested, section, depth + 1, found);
+}
 
 Damage ChunkEvents::Evaluate(const TemplatePlan& plan, const Value* values, std::uint32_t count,
                              int depth, Collected* found) {
@@ -300,28 +304,60 @@ Damage ChunkEvents::Evaluate(const TemplatePlan& plan, const Value* values, std:
   const Action* const end = plan.actions.data() + plan.actions.size();
   // Every value a plan names is one of the event's, as checked above.
   for (const Action* action = plan.actions.data(); action != end; ++action) {
-    switch (action->shape) {
-      case Shape::kNested: {
-        const Value& value = values[action->value];
-        if (value.type == kTypeNull) continue;
-        if (value.type != kTypeBinXml)
-          return Damaged("BinXML: a value of elements that is no BinXML", offset_ + value.at);
-        Cursor nested(chunk_, value.at, value.at + value.size);
-        if (Damage damage = Fragment(&nested, action->section, depth + 1, found)) return damage;
+    // The action's one value, when it has one: values is none only for a
+    // plan that names no value.
+    const Value* value = values + action->value;
+    switch (action->step) {
+      case Step::kNested: {
+        if (value->type == kTypeNull) continue;
+        if (value->type != kTypeBinXml)
+          return Damaged("BinXML: a value of elements that is no BinXML", offset_ + value->at);
+        if (Damage damage = Nested(*value, action->section, depth, found)) return damage;
         continue;
       }
-      case Shape::kOneValue: {
-        const Value& value = values[action->value];
-        // An optional value that the event leaves out takes its element along.
-        if (value.type == kTypeNull && action->all_optional) continue;
-        if (quick && TakeValue(chunk_, action->target, value, found)) continue;
-        break;
-      }
-      case Shape::kOneText:
+      case Step::kTextString:
+      case Step::kTextName:
         if (quick && TakeText(plan, action->target, parts[action->first_part], found)) continue;
         break;
-      case Shape::kMany:
+      case Step::kOneText:
+        break;
+      case Step::kMany:
         if (action->all_optional && LeftOut(*action, parts + action->first_part, values, count))
+          continue;
+        break;
+      case Step::kValueString:
+        if (LeftOut(*action, *value) || (quick && TakeString(chunk_, *value, found->event)))
+          continue;
+        break;
+      case Step::kValueName:
+        if (LeftOut(*action, *value) ||
+            (quick && TakeName(chunk_, *value, NameFieldOf(action->target, found))))
+          continue;
+        break;
+      case Step::kValueTime:
+        if (LeftOut(*action, *value) || (quick && TakeTime(chunk_, *value, found))) continue;
+        break;
+      case Step::kValueEventId:
+        if (LeftOut(*action, *value) || (quick && TakeNumber(chunk_, *value, &found->event_id)))
+          continue;
+        break;
+      case Step::kValueQualifiers:
+        if (LeftOut(*action, *value) || (quick && TakeNumber(chunk_, *value, &found->qualifiers)))
+          continue;
+        break;
+      case Step::kValueLevel:
+        if (LeftOut(*action, *value) || (quick && TakeNumber(chunk_, *value, &found->level)))
+          continue;
+        break;
+      case Step::kValueTask:
+        if (LeftOut(*action, *value) || (quick && TakeNumber(chunk_, *value, &found->task)))
+          continue;
+        break;
+      case Step::kValueUser:
+        if (LeftOut(*action, *value) || (quick && TakeUser(chunk_, *value, found->event))) continue;
+        break;
+      case Step::kValueBinary:
+        if (LeftOut(*action, *value) || (quick && TakeBinary(chunk_, *value, found->event)))
           continue;
         break;
     }

@@ -12,6 +12,37 @@ namespace {
 
 using Cursor = ChunkEvents::Cursor;
 
+// The step of an action of one part, a value or a literal text.
+Step StepOf(Target target, bool value) {
+  switch (target) {
+    case Target::kString:
+      return value ? Step::kValueString : Step::kTextString;
+    case Target::kProviderName:
+    case Target::kSourceName:
+    case Target::kComputer:
+      return value ? Step::kValueName : Step::kTextName;
+    default:
+      break;
+  }
+  if (!value) return Step::kOneText;
+  switch (target) {
+    case Target::kTimeCreated:
+      return Step::kValueTime;
+    case Target::kEventId:
+      return Step::kValueEventId;
+    case Target::kQualifiers:
+      return Step::kValueQualifiers;
+    case Target::kLevel:
+      return Step::kValueLevel;
+    case Target::kTask:
+      return Step::kValueTask;
+    case Target::kUser:
+      return Step::kValueUser;
+    default:  // kBinary, the one target left
+      return Step::kValueBinary;
+  }
+}
+
 // Reads a template's (or an event's own) BinXML once into a plan.
 class Compiler {
  public:
@@ -183,13 +214,11 @@ class Compiler {
   void Emit(Target target, int section, std::size_t from) {
     const PendingPart* parts = pending_->data() + from;
     const std::size_t count = pending_->size() - from;
-    const Shape shape = count != 1          ? Shape::kMany
-                        : parts[0].is_value ? Shape::kOneValue
-                                            : Shape::kOneText;
+    const bool one_value = count == 1 && parts[0].is_value;
     Action action{target,
-                  shape,
+                  count != 1 ? Step::kMany : StepOf(target, one_value),
                   count != 0,
-                  shape == Shape::kOneValue ? parts[0].value : std::uint16_t{0},
+                  one_value ? parts[0].value : std::uint16_t{0},
                   section,
                   static_cast<std::uint32_t>(plan_->parts.size()),
                   static_cast<std::uint32_t>(count)};
@@ -207,7 +236,7 @@ class Compiler {
 
   // An action that reads the BinXML of value `value` as lying in `section`.
   void EmitNested(std::uint16_t value, int section) {
-    plan_->actions.push_back({Target::kNested, Shape::kNested, false, value, section,
+    plan_->actions.push_back({Target::kNested, Step::kNested, false, value, section,
                               static_cast<std::uint32_t>(plan_->parts.size()), 1});
     plan_->parts.push_back({true, false, value, 0, 0});
   }

@@ -39,12 +39,25 @@ struct Part {
   std::uint32_t text_length;
 };
 
-// What an action's parts are, known when the plan is made.
-enum class Shape : std::uint8_t {
-  kOneValue,  // one of the event's values
-  kOneText,   // one literal text
-  kMany,      // none, or more than one
-  kNested,    // a value whose BinXML is read
+// How an action is done, known when the plan is made from its parts and
+// its target, so that each action is told apart in one step: its one
+// value or literal text taken the quick way for its target, its nested
+// BinXML read, or its parts combined.
+enum class Step : std::uint8_t {
+  kNested,  // a value whose BinXML is read
+  kValueString,
+  kValueName,
+  kValueTime,
+  kValueEventId,
+  kValueQualifiers,
+  kValueLevel,
+  kValueTask,
+  kValueUser,
+  kValueBinary,
+  kTextString,
+  kTextName,
+  kOneText,  // one literal text no quick way takes
+  kMany,     // no part, or more than one
 };
 
 // A field and the parts [first_part, first_part + part_count) of the plan
@@ -52,9 +65,9 @@ enum class Shape : std::uint8_t {
 // read as lying in `section`.
 struct Action {
   Target target;
-  Shape shape;
+  Step step;
   bool all_optional;    // every part is an optional value
-  std::uint16_t value;  // the one value's index, when kOneValue or kNested
+  std::uint16_t value;  // the one value's index, when of one value or kNested
   int section;
   std::uint32_t first_part;
   std::uint32_t part_count;
